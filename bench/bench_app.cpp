@@ -1,0 +1,198 @@
+// Figures of the main program on a large generated library, each beside its goal:
+//  - start-up: the nineteen windows created and the main window shown (tables opened, the
+//    front page refreshed, the days of every loan recomputed), goal 1.5 s;
+//  - one lend and one return at the desk, the handler end to end with the loans grid refreshed,
+//    goal 100 ms each, beside raw SQLite committing the same writes;
+//  - for information: the code look-up run on every typed character and the desk's refresh.
+// Options as lendar-generate's (--books N ...), --runs N for the lends and returns, --keep to
+// leave the folder.
+
+#include "LibraryGenerator.h"
+
+#include "app/CreateWindows.h"
+#include "app/Hlavni.h"
+#include "platform/sys/ShortDate.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <QApplication>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double Millis(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void Report(const char* what, double ms, double goal, double baseline = -1)
+{
+    if (baseline >= 0)
+        std::printf("%-52s %9.2f ms   raw SQLite %7.2f ms   (goal < %.0f ms) %s\n", what, ms, baseline, goal,
+                    ms < goal ? "ok" : "MISSED");
+    else
+        std::printf("%-52s %9.2f ms   (goal < %.0f ms) %s\n", what, ms, goal, ms < goal ? "ok" : "MISSED");
+}
+
+void Paint()
+{
+    QApplication::processEvents();
+}
+
+// The same writes as a lend and a return, committed durably by raw SQLite on copies of the files.
+double RawLendAndReturn(const fs::path& library, int runs, const std::string& today)
+{
+    const fs::path folder = library / "raw";
+    fs::create_directory(folder);
+    for (const char* file : {"Knihy.DB", "Výpůjčky.db"})
+        fs::copy_file(library / file, folder / file);
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    sqlite3_exec(db, ("ATTACH '" + (folder / "Knihy.DB").string() + "' AS k").c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, ("ATTACH '" + (folder / "Výpůjčky.db").string() + "' AS v").c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA k.synchronous=FULL; PRAGMA v.synchronous=FULL", nullptr, nullptr, nullptr);
+    const auto date = sys::DecodeDate(sys::StrToDate(today));
+    char iso[16];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year, date.month, date.day);
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        times.push_back(Millis([&] {
+            const std::string lend = std::string("BEGIN; UPDATE k.Knihy SET Pujceno=1, Vlastnosti='Půjčená' WHERE Cislo=1;"
+                                                 "INSERT INTO v.\"Výpůjčky\"(CisloCtenare,CisloKnihy,Pujceno,Dnu,VracenoB)"
+                                                 " VALUES(1,1,'") + iso + "',0,0); COMMIT;";
+            sqlite3_exec(db, lend.c_str(), nullptr, nullptr, nullptr);
+            const std::string back = std::string("BEGIN; UPDATE k.Knihy SET Pujceno=0, Vlastnosti='' WHERE Cislo=1;"
+                                                 "UPDATE v.\"Výpůjčky\" SET Vraceno='") + iso +
+                                     "', VracenoB=1 WHERE rowid=(SELECT max(rowid) FROM v.\"Výpůjčky\"); COMMIT;";
+            sqlite3_exec(db, back.c_str(), nullptr, nullptr, nullptr);
+        }));
+    }
+    sqlite3_close(db);
+    return Median(times) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    bench::LibrarySize size;
+    int runs = 20;
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--keep") {
+            keep = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            break;
+        const int value = std::atoi(argv[++i]);
+        if (option == "--books") size.books = value;
+        else if (option == "--readers") size.readers = value;
+        else if (option == "--loans") size.loans = value;
+        else if (option == "--open") size.openLoans = value;
+        else if (option == "--archived") size.archived = value;
+        else if (option == "--runs") runs = std::max(1, value);
+    }
+
+    std::string pattern = (fs::temp_directory_path() / "lendar-bench-app-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return 1;
+    const fs::path folder = pattern;
+    setenv("LENDAR_REGISTRY", (folder / "registry.conf").c_str(), 1);
+
+    int argcQt = 1;
+    QApplication qt(argcQt, argv);
+    ui::ScriptedDialogs dialogs;
+    dialogs.OnFailure = [](const std::string& what) { std::fprintf(stderr, "unexpected: %s\n", what.c_str()); };
+    ui::Application.Title = "Orbelin Pernoka";
+
+    int result = 0;
+    try {
+        bench::WriteEmptyTables(fs::path(LENDAR_SOURCE_DIR) / "install" / "tables", folder);
+        const double generate = Millis([&] { bench::GenerateLibrary(folder, size, sys::Today().days, [](const std::string&) {}); });
+        std::printf("library of %d books, %d readers, %d loans (%d open), %d archived, generated in %.1f s\n", size.books,
+                    size.readers, size.loans, size.openLoans, size.archived, generate / 1000);
+        fs::current_path(folder);
+
+        const double raw = RawLendAndReturn(folder, runs, sys::FormatShortDate(sys::Today()));
+
+        const double startup = Millis([] {
+            CreateWindows();
+            Form1->Show();
+            Paint();
+        });
+        Report("start-up to the shown main window", startup, 1500);
+
+        const double refresh = Millis([] {
+            Form1->TabbedNotebook1.ClickTab(0);
+            Paint();
+        });
+        std::printf("%-52s %9.2f ms   (%d readers, %d titles listed)\n", "lending desk refresh (tab click)", refresh,
+                    Form1->ComboBox1.Count(), Form1->cbKnihy.Count());
+
+        // Lend books that are on the shelf, each to the first reader, then return them.
+        std::vector<std::string> codes;
+        for (Form1->Table2.First(); !Form1->Table2.Eof() && static_cast<int>(codes.size()) < runs; Form1->Table2.Next()) {
+            if (Form1->Table2.FieldByName("Pujceno").AsString() == "False" &&
+                Form1->Table2.FieldByName("VyrazenoDatum").AsString().empty())
+                codes.push_back(Form1->Table2.FieldByName("Kod").AsString());
+        }
+        std::vector<double> lookups, lends, returns;
+        for (const std::string& code : codes) {
+            Form1->Edit1.SetText("");
+            lookups.push_back(Millis([&] { Form1->Edit1.SetText(code); }));
+            lends.push_back(Millis([] {
+                Form1->BitBtn10.Click();
+                Paint();
+            }));
+        }
+        const int shown = Form1->DBGrid3.RowCount();
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            Form1->Table3.Last();
+            returns.push_back(Millis([] {
+                Form1->DBGrid3DblClick(nullptr);
+                Paint();
+            }));
+        }
+        std::printf("%-52s %9.2f ms\n", "code look-up on a typed character", Median(lookups));
+        Report("lend (Půjčit), grid refreshed", Median(lends), 100, raw);
+        Report("return (double click), grid refreshed", Median(returns), 100, raw);
+        std::printf("(%zu lends and returns; %d open loans shown after the lends)\n", codes.size(), shown);
+        if (!dialogs.Messages().empty())
+            std::printf("messages shown: %zu, first: %s\n", dialogs.Messages().size(), dialogs.Messages()[0].Text.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_app: %s\n", e.what());
+        result = 1;
+    }
+    DestroyWindows();
+    fs::current_path("/");
+    if (keep) {
+        std::printf("library left in %s\n", folder.c_str());
+    } else {
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+    return result;
+}
