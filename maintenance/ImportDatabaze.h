@@ -1,11 +1,88 @@
 #pragma once
-// Import of a table from a dBase file. Created once at start-up; its controls and commands are still to come.
+// Import of one of the library's tables from a dBase file: the table's records are replaced by
+// the file's, record by record on the timer with a progress bar and the percentage in the
+// caption. Everything is written in one transaction, committed at the end, so a failure, Storno
+// or a crash leaves the table as it was. The main window shows it modally from
+// Importdatabze1Click, which no button or menu item runs.
 
-#include "platform/ui/Form.h"
+#include "dbase/DBaseTable.h"
+#include "maintenance/transfer/ImportPlan.h"
+#include "maintenance/transfer/LookupTexts.h"
+#include "platform/data/Session.h"
+#include "platform/data/Table.h"
+#include "platform/ui/Ui.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 class TfrmImport : public ui::TForm {
 public:
     TfrmImport();
+    ~TfrmImport() override;
+
+    ui::TLabel Label1{this, "Databáze k importu"};
+    ui::TComboBox ComboBox1{this, ui::TComboBoxStyle::csDropDownList};
+    ui::TCheckBox CheckBox1{this, "Zálohovat databázi"};
+    ui::TLabel Label2{this, "Zdrojový soubor"};
+    ui::TEdit Edit1{this};
+    ui::TButton Button1{this, "Hledat..."};
+    ui::TRadioGroup RadioGroup1{this, "Formát zdrojového souboru"};
+    ui::TLabel Label4{this, "* Upozornění - databáze musí být v přesném formátu (viz. nápověda)."};
+    ui::TLabel Label3{this, "Průběh importu"};
+    ui::TProgressBar ProgressBar1{this};
+    ui::TButton Button4{this, "Nápověda"};
+    ui::TButton Button3{this, "OK"};
+    ui::TButton Button2{this, "Storno"};
+    ui::TOpenDialog OpenDialog1;
+    ui::TTimer Timer1;
+    data::TTable Table1;
+    dbase::TDBaseTable Dbf1;
+
+    void FormShow(ui::TObject* Sender);
+    void Button3Click(ui::TObject* Sender);
+    void Timer1Timer(ui::TObject* Sender);
+    void Button1Click(ui::TObject* Sender);
+    void Button2Click(ui::TObject* Sender);
+
+    bool Importing() const { return transaction_ != nullptr; }
+
+private:
+    void FinishImport();
+    // Ends a running import without keeping anything of it and shows why.
+    void AbortImport(const std::string& message);
+    // Copies one source record (or switches to the next code list); false when all is done.
+    bool ImportRecord();
+    void CopyRecord();
+    // The fields of the current target table and the source columns they take.
+    void BindFields();
+    // Points the loans at the records the import gave new numbers (books by code, readers by name).
+    void RepointLoans();
+    // The main window's datasets over the chosen tables; closed during the import, reopened after.
+    std::vector<data::TDataSet*> MainWindowDataSets() const;
+    void CloseMainWindow();
+    void RefreshMainWindow();
+    std::vector<data::TDataSet*> closed_;
+
+    std::unique_ptr<data::TTransaction> transaction_;
+    int item_ = 0;
+    std::int16_t pass_ = 0; // the code list being filled
+    int progress_ = 0;
+    std::string source_;
+    std::vector<std::pair<data::TField*, data::TField*>> fields_; // target, source
+    data::TField* codeListColumn_ = nullptr;
+    // Readers: Aktivni from Stav; books: Pujceno from Kod.
+    data::TField* flag_ = nullptr;
+    data::TField* flagKey_ = nullptr;
+    std::string value_;
+    transfer::LookupTexts lookups_;
+    // Before a books or readers import: each loan's number and the code or name its book or
+    // reader had, so that the loans can follow the records to their new numbers.
+    std::vector<std::pair<std::int64_t, std::string>> loanKeys_;
+    std::unordered_set<std::string> openLoanCodes_;
 };
 
 extern TfrmImport* frmImport;
