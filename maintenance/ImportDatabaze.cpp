@@ -2,6 +2,7 @@
 
 #include "app/Hlavni.h"
 #include "catalogue/KlicovaSlova.h"
+#include "maintenance/transfer/LentBooks.h"
 #include "maintenance/transfer/TimeSlice.h"
 #include "platform/sys/ProgramFolder.h"
 
@@ -185,17 +186,6 @@ void TfrmImport::Button3Click(ui::TObject*)
             old.Open();
             newNumbers_.ReadOld(old, books ? "Kod" : "Jmeno");
             old.Close();
-            if (books) {
-                data::TTable loans;
-                loans.TableName = "Výpůjčky.db";
-                loans.ReadOnly = true;
-                loans.Open();
-                // A book whose code has an open loan is lent.
-                const auto open = loans.ReadTexts({"CisloKnihy"}, "VracenoB='False'");
-                for (const std::string& number : open[0])
-                    if (!number.empty())
-                        newNumbers_.Mark(std::stoll(number));
-            }
         }
         CloseMainWindow();
         transaction_ = std::make_unique<data::TTransaction>();
@@ -247,8 +237,7 @@ void TfrmImport::BindFields()
         numberKey_ = append_->FieldIndex("Jmeno");
     } else if (item_ == kBooks) {
         flag_ = append_->FieldIndex("Pujceno");
-        flagKey_ = append_->FieldIndex("Kod");
-        numberKey_ = flagKey_;
+        numberKey_ = append_->FieldIndex("Kod");
     } else if (item_ == kLoans || item_ == kArchive) {
         readerNumber_ = append_->FieldIndex("CisloCtenare");
         bookNumber_ = append_->FieldIndex("CisloKnihy");
@@ -327,7 +316,8 @@ void TfrmImport::CopyRecord()
         append_->SetText(flag_, append_->Text(flagKey_) == "Aktivní" ? "True" : "False");
         break;
     case kBooks:
-        append_->SetText(flag_, newNumbers_.Marked(append_->Text(flagKey_)) ? "True" : "False");
+        // The books with an open loan are marked lent once the loans follow them (FinishImport).
+        append_->SetText(flag_, "False");
         break;
     default:
         break;
@@ -403,6 +393,9 @@ void TfrmImport::FinishImport()
         Table1.Close();
         Dbf1.Close();
         RepointLoans();
+        // Books and loans agree on which books are lent, in the same transaction as the import.
+        if (item_ == kBooks || item_ == kLoans)
+            MatchBooksToOpenLoans();
         transaction_->Commit();
         transaction_.reset();
     } catch (const std::exception& e) {
@@ -428,7 +421,7 @@ std::vector<data::TDataSet*> TfrmImport::MainWindowDataSets() const
     case kCodeLists: return {&Form1->Table4, &Form1->Table5, &Form1->Table6, &Form1->Table7};
     case kReaders: return {&Form1->Table3, &Form1->Table1, &Form1->Query2};
     case kBooks: return {&Form1->Table3, &Form1->Table2, &Form1->Query1};
-    case kLoans: return {&Form1->Table3};
+    case kLoans: return {&Form1->Table3, &Form1->Table2, &Form1->Query1};
     case kKeywords:
         if (Form9 != nullptr)
             return {&Form9->Table1};

@@ -76,7 +76,7 @@ private:
     std::unique_ptr<data::TBulkAppend> append_; // adds the records to the current target table
     std::vector<std::pair<int, data::TField*>> fields_; // target field (of append_), source column
     data::TField* codeListColumn_ = nullptr;
-    // Readers: Aktivni from Stav; books: Pujceno from Kod (the target fields).
+    // Readers: Aktivni from Stav (the target fields); books: Pujceno.
     int flag_ = -1;
     int flagKey_ = -1;
     int numberKey_ = -1; // the key the loans follow the new records by
@@ -88,7 +88,7 @@ private:
     std::string value_, key_, reader_, code_;
     transfer::LookupTexts lookups_;
     // Books and readers: the loans follow the imported records to their new numbers (books by
-    // code, readers by name); a book whose code had an open loan is lent.
+    // code, readers by name).
     transfer::NewNumbers newNumbers_;
 };
 

@@ -47,7 +47,6 @@ void NewNumbers::ReadOld(data::TTable& table, const std::string& keyField)
     slots_.assign(size, Slot{});
     keyOf_.assign(count, kNone);
     newNumbers_.assign(count, 0);
-    marked_.assign(count, false);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string& key = oldKeys_[i];
         if (key.empty())
@@ -72,7 +71,6 @@ void NewNumbers::Clear()
     byNumber_.clear();
     keyOf_.clear();
     newNumbers_.clear();
-    marked_.clear();
     slots_.clear();
     lastKey_.clear();
     lastFirst_ = kNone;
@@ -105,13 +103,6 @@ std::uint32_t NewNumbers::Position(std::int64_t old) const
     return it != oldNumbers_.end() && *it == old ? static_cast<std::uint32_t>(it - oldNumbers_.begin()) : kNone;
 }
 
-void NewNumbers::Mark(std::int64_t old)
-{
-    const std::uint32_t position = Position(old);
-    if (position != kNone && keyOf_[position] != kNone)
-        marked_[keyOf_[position]] = true;
-}
-
 std::uint32_t NewNumbers::FirstOfKey(std::string_view key) const
 {
     if (key.empty())
@@ -132,12 +123,6 @@ std::uint32_t NewNumbers::FirstOfKey(std::string_view key) const
         lastFirst_ = first;
     }
     return first;
-}
-
-bool NewNumbers::Marked(std::string_view key) const
-{
-    const std::uint32_t first = FirstOfKey(key);
-    return first != kNone && marked_[first];
 }
 
 void NewNumbers::Imported(std::string_view key, std::int64_t number)

@@ -2,8 +2,7 @@
 // The numbers a table's records get when an import replaces them, found by a key the records
 // keep (a book's code, a reader's name), so that the loans pointing at the old records can follow
 // them: the old records' keys are read before the import, and the first imported record of a key
-// gives the new number of every old record of that key. A key can be marked beforehand (a book
-// with an open loan), which the imported record of that key learns.
+// gives the new number of every old record of that key.
 
 #include <cstdint>
 #include <optional>
@@ -24,12 +23,6 @@ public:
     void ReadOld(data::TTable& table, const std::string& keyField);
     void Clear();
 
-    // Marks the key of the record numbered `old`; a number no record had, or a record without
-    // a key, marks nothing.
-    void Mark(std::int64_t old);
-
-    // Whether the key is marked.
-    bool Marked(std::string_view key) const;
     // A record with this key was imported under this number; the first one of a key counts.
     void Imported(std::string_view key, std::int64_t number);
 
@@ -51,9 +44,8 @@ private:
     std::vector<std::uint32_t> byNumber_;
     // Each old record's key as the position of the first old record of that key; kNone for none.
     std::vector<std::uint32_t> keyOf_;
-    // By the position of the first old record of a key: its new number (0 until imported) and mark.
+    // By the position of the first old record of a key: its new number (0 until imported).
     std::vector<std::int64_t> newNumbers_;
-    std::vector<bool> marked_;
     // Open addressing over the keys: hash and position of the first old record of each key.
     struct Slot {
         std::uint32_t hash = 0;

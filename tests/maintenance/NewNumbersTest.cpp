@@ -1,6 +1,6 @@
 // The new numbers of a table's records after an import, found by the keys the old records had:
 // the first imported record of a key counts, records without a key or of a key not imported get
-// none, marks follow the key; tables with few numbers spread far apart work as dense ones do.
+// none; tables with few numbers spread far apart work as dense ones do.
 
 #include "AppFixture.h"
 
@@ -48,14 +48,6 @@ TEST_F(NewNumbersTest, TheFirstImportedRecordOfAKeyTakesTheOldRecordsOfThatKey)
 {
     const auto old = AddBooks({"A", "B", "A", "", "C"});
     transfer::NewNumbers numbers = ReadOld();
-    numbers.Mark(old[2]); // the second A: the key is marked
-    numbers.Mark(old[3]); // no key: nothing to mark
-    numbers.Mark(999);    // no such record
-    EXPECT_TRUE(numbers.Marked("A"));
-    EXPECT_FALSE(numbers.Marked("B"));
-    EXPECT_FALSE(numbers.Marked(""));
-    EXPECT_FALSE(numbers.Marked("Z"));
-
     numbers.Imported("B", 100);
     numbers.Imported("A", 101);
     numbers.Imported("A", 102);
@@ -74,7 +66,6 @@ TEST_F(NewNumbersTest, TheFirstImportedRecordOfAKeyTakesTheOldRecordsOfThatKey)
 
     numbers.Clear();
     EXPECT_EQ(numbers.Of(old[0]), std::nullopt);
-    EXPECT_FALSE(numbers.Marked("A"));
 }
 
 TEST_F(NewNumbersTest, NumbersFarApartAreFoundAsWell)
@@ -97,10 +88,8 @@ TEST_F(NewNumbersTest, NumbersFarApartAreFoundAsWell)
         transaction.Commit();
     }
     transfer::NewNumbers numbers = ReadOld();
-    numbers.Mark(old[1499]);
     numbers.Imported("K1499", 7);
     numbers.Imported("K700", 8);
-    EXPECT_TRUE(numbers.Marked("K1499"));
     EXPECT_EQ(numbers.Of(old[1499]), 7);
     EXPECT_EQ(numbers.Of(old[700]), 8);
     EXPECT_EQ(numbers.Of(old[0]), std::nullopt);
