@@ -6,6 +6,7 @@
 #include "maintenance/transfer/TimeSlice.h"
 #include "platform/sys/ProgramFolder.h"
 
+#include <charconv>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -16,6 +17,15 @@ TfrmImport* frmImport = nullptr;
 namespace {
 
 const char* const kTitle = "Import databáze";
+
+// The fields that together tell apart two old records of one key (two pupils of one name) when
+// the import holds them unchanged.
+const std::vector<std::string>& RecordKeyFields(int item)
+{
+    static const std::vector<std::string> readers{"Jmeno", "Trida", "Kategorie", "Poznamka", "Stav"};
+    static const std::vector<std::string> books{"Kod", "Nazev", "Autor", "Kategorie", "Umisteni", "Signatura"};
+    return item == kBooks ? books : readers;
+}
 
 fs::path ProgramFolder()
 {
@@ -176,6 +186,8 @@ void TfrmImport::Button3Click(ui::TObject*)
     try {
         lookups_.Clear();
         newNumbers_.Clear();
+        newRecords_.Clear();
+        unmatched_ = 0;
         if (item_ == kLoans || item_ == kArchive)
             lookups_.Load();
         if (item_ == kBooks || item_ == kReaders) {
@@ -184,7 +196,8 @@ void TfrmImport::Button3Click(ui::TObject*)
             old.TableName = item.targets.front().table;
             old.ReadOnly = true;
             old.Open();
-            newNumbers_.ReadOld(old, books ? "Kod" : "Jmeno");
+            newNumbers_.ReadOld(old, {books ? "Kod" : "Jmeno"});
+            newRecords_.ReadOld(old, RecordKeyFields(item_));
             old.Close();
         }
         CloseMainWindow();
@@ -224,6 +237,7 @@ void TfrmImport::BindFields()
     codeListColumn_ = nullptr;
     flag_ = flagKey_ = numberKey_ = readerNumber_ = bookNumber_ = returnedFlag_ = -1;
     readerName_ = bookCode_ = returned_ = nullptr;
+    recordKey_.clear();
     append_ = std::make_unique<data::TBulkAppend>(Table1);
     const ImportItem& item = ImportItemOf(item_);
     if (item_ == kCodeLists) {
@@ -248,6 +262,9 @@ void TfrmImport::BindFields()
             returned_ = &Dbf1.FieldByName("Vraceno");
         }
     }
+    if (item_ == kReaders || item_ == kBooks)
+        for (const std::string& field : RecordKeyFields(item_))
+            recordKey_.push_back(append_->FieldIndex(field));
     for (const auto& [target, column] : item.mapping) {
         // The loans table holds numbers in place of the names: they are looked up per record.
         if (item_ == kLoans && (target == "Ctenar" || target == "KodKnihy" || target == "Kniha"))
@@ -325,8 +342,13 @@ void TfrmImport::CopyRecord()
     if (numberKey_ >= 0) {
         // The key as stored: the loans of the record it replaces follow it by that.
         key_.assign(append_->Text(numberKey_));
+        keyTexts_.clear();
+        for (const int field : recordKey_)
+            keyTexts_.emplace_back(append_->Text(field));
+        NewNumbers::KeyOf(keyTexts_, recordKeyText_);
         const std::int64_t number = append_->Append();
         newNumbers_.Imported(key_, number);
+        newRecords_.Imported(recordKeyText_, number);
         return;
     }
     append_->Append();
@@ -359,11 +381,27 @@ void TfrmImport::RepointLoans()
 {
     if (item_ != kBooks && item_ != kReaders)
         return;
+    // A loan follows its record only to the one imported record that unambiguously took its
+    // place: by the key (a name, a code) when it is once in the table and once in the file, else
+    // by the whole record. Any other loan of an old record is left without one and counted,
+    // never put on a wrong reader or book.
+    const auto newNumber = [this](std::int64_t old) {
+        const auto number = newNumbers_.Of(old);
+        return number ? number : newRecords_.Of(old);
+    };
+    const std::string field = item_ == kBooks ? "CisloKnihy" : "CisloCtenare";
     data::TTable loans;
     loans.TableName = "Výpůjčky.db";
     loans.Open();
-    loans.RenumberField(item_ == kBooks ? "CisloKnihy" : "CisloCtenare",
-                        [this](std::int64_t old) { return newNumbers_.Of(old); });
+    unmatched_ = loans.RewriteTexts({field}, "", [&](std::vector<std::string>& loan) {
+        std::int64_t old = 0;
+        const auto [end, error] = std::from_chars(loan[0].data(), loan[0].data() + loan[0].size(), old);
+        if (loan[0].empty() || error != std::errc() || !newNumbers_.Had(old) || newNumber(old))
+            return false;
+        loan[0].clear();
+        return true;
+    });
+    loans.RenumberField(field, newNumber);
     loans.Close();
 }
 
@@ -379,6 +417,7 @@ void TfrmImport::AbortImport(const std::string& message)
     }
     lookups_.Clear();
     newNumbers_.Clear();
+    newRecords_.Clear();
     RefreshMainWindow();
     Button3.Show();
     ProgressBar1.SetPosition(0);
@@ -405,10 +444,22 @@ void TfrmImport::FinishImport()
     }
     lookups_.Clear();
     newNumbers_.Clear();
+    newRecords_.Clear();
     RefreshMainWindow();
     ProgressBar1.SetPosition(ProgressBar1.Max());
     SetCaption(std::string(kTitle) + " - 100% dokončeno");
-    ui::MessageBox(this, "Import databáze byl úspěšně dokončen.", kTitle, ui::MB_OK | ui::MB_ICONINFORMATION);
+    if (unmatched_ > 0) {
+        const bool books = item_ == kBooks;
+        ui::MessageBox(this,
+                       std::string("Import databáze byl úspěšně dokončen.\n\nPočet výpůjček, které nebylo možné "
+                                   "jednoznačně přiřadit ") +
+                           (books ? "k importovaným knihám" : "k importovaným čtenářům") + ": " +
+                           std::to_string(unmatched_) + ". Tyto výpůjčky zůstaly bez " + (books ? "knihy" : "čtenáře") +
+                           ".",
+                       kTitle, ui::MB_OK | ui::MB_ICONWARNING);
+    } else {
+        ui::MessageBox(this, "Import databáze byl úspěšně dokončen.", kTitle, ui::MB_OK | ui::MB_ICONINFORMATION);
+    }
     Close();
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TfrmImport : public ui::TForm {
@@ -60,7 +61,8 @@ private:
     void CopyRecord();
     // The fields of the current target table and the source columns they take.
     void BindFields();
-    // Points the loans at the records the import gave new numbers (books by code, readers by name).
+    // Points the loans at the records the import gave new numbers (books by code, readers by
+    // name); counts the loans left without one in unmatched_.
     void RepointLoans();
     // The main window's datasets over the chosen tables; closed during the import, reopened after.
     std::vector<data::TDataSet*> MainWindowDataSets() const;
@@ -88,8 +90,13 @@ private:
     std::string value_, key_, reader_, code_;
     transfer::LookupTexts lookups_;
     // Books and readers: the loans follow the imported records to their new numbers (books by
-    // code, readers by name).
+    // code, readers by name; by the whole record where the code or name is not unambiguous).
     transfer::NewNumbers newNumbers_;
+    transfer::NewNumbers newRecords_;
+    std::vector<int> recordKey_; // the target fields of the whole-record key
+    std::vector<std::string_view> keyTexts_;
+    std::string recordKeyText_;
+    int unmatched_ = 0; // loans left without their reader or book
 };
 
 extern TfrmImport* frmImport;
