@@ -12,6 +12,7 @@
 int main(int argc, char* argv[])
 {
     QApplication qt(argc, argv);
+    ui::Application.LoadQtTranslation();
     ui::Application.Title = "Orbelin Pernoka";
     ui::Application.HelpFile = "";
     QApplication::setApplicationName(QStringLiteral("Orbelin Pernoka"));

@@ -14,6 +14,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication qt(argc, argv);
+    ui::Application.LoadQtTranslation();
     ui::Application.Title = "Orbelin Pernoka 2.1 CZ";
     QApplication::setApplicationName(QStringLiteral("Orbelin Pernoka 2.1 CZ"));
 
