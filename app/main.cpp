@@ -15,6 +15,7 @@ int main(int argc, char* argv[])
     // Without a login session Qt would warn that it has no runtime folder; give it one.
     sys::EnsureRuntimeFolder();
     QApplication qt(argc, argv);
+    ui::Application.LoadQtTranslation();
     ui::Application.Title = "Orbelin Pernoka";
     ui::Application.HelpFile = "";
     QApplication::setApplicationName(QStringLiteral("Orbelin Pernoka"));

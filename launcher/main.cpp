@@ -17,6 +17,7 @@ int main(int argc, char* argv[]) {
     // Without a login session Qt would warn that it has no runtime folder; give it one.
     sys::EnsureRuntimeFolder();
     QApplication qt(argc, argv);
+    ui::Application.LoadQtTranslation();
     ui::Application.Title = "Orbelin Pernoka 2.1 CZ";
     QApplication::setApplicationName(QStringLiteral("Orbelin Pernoka 2.1 CZ"));
 
