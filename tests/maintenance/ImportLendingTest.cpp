@@ -242,21 +242,11 @@ TEST_F(ImportLending, KilledWhileTheBooksFollowTheLoansLeavesOldOrNew)
 {
     constexpr int kBooks = 4000;
     const auto anna = AddReader("Anna");
-    std::vector<std::int64_t> books;
-    {
-        data::TTable table;
-        table.TableName = "Knihy.DB";
-        table.Open();
-        data::TTransaction transaction;
-        data::TBulkAppend append(table);
-        for (int i = 0; i < kBooks; ++i) {
-            append.SetText(append.FieldIndex("Kod"), "K" + std::to_string(i));
-            append.SetText(append.FieldIndex("Pujceno"), i == 0 ? "True" : "False");
-            append.SetText(append.FieldIndex("Vlastnosti"), i == 0 ? "Půjčená" : "");
-            books.push_back(append.Append());
-        }
-        transaction.Commit();
-    }
+    const auto books = apptest::AppendRows("Knihy.DB", kBooks, [](data::TBulkAppend& append, int i) {
+        append.SetText(append.FieldIndex("Kod"), "K" + std::to_string(i));
+        append.SetText(append.FieldIndex("Pujceno"), i == 0 ? "True" : "False");
+        append.SetText(append.FieldIndex("Vlastnosti"), i == 0 ? "Půjčená" : "");
+    });
     AddLoan(anna, books[0], "1.9.2024"); // the old state: K0 lent
     // The new state: every book but K0 lent.
     MakeLargeDbf(kLoanFields, "'Anna', 'K%d' % i, '', dbf.Date(2024, 9, 2), None, 1", 1, kBooks);
@@ -304,36 +294,17 @@ TEST_F(ImportLending, KilledWhileTheBooksFollowTheLoansLeavesOldOrNew)
 TEST_F(ImportLending, KilledWhileTheLoansFollowTheReadersLeavesOldOrNew)
 {
     constexpr int kReaders = 4000; // every tenth name twice
-    std::vector<std::int64_t> readers;
-    {
-        data::TTable table;
-        table.TableName = "Čtenáři.db";
-        table.Open();
-        data::TTransaction transaction;
-        data::TBulkAppend append(table);
-        for (int i = 0; i < kReaders; ++i) {
-            append.SetText(append.FieldIndex("Jmeno"), "Čtenář " + std::to_string(i % 10 == 1 ? i - 1 : i));
-            append.SetText(append.FieldIndex("Trida"), "1.A");
-            append.SetText(append.FieldIndex("Stav"), "Aktivní");
-            readers.push_back(append.Append());
-        }
-        transaction.Commit();
-    }
+    const auto readers = apptest::AppendRows("Čtenáři.db", kReaders, [](data::TBulkAppend& append, int i) {
+        append.SetText(append.FieldIndex("Jmeno"), "Čtenář " + std::to_string(i % 10 == 1 ? i - 1 : i));
+        append.SetText(append.FieldIndex("Trida"), "1.A");
+        append.SetText(append.FieldIndex("Stav"), "Aktivní");
+    });
     const auto book = AddBook("A1", "Babička");
-    {
-        data::TTable table;
-        table.TableName = "Výpůjčky.db";
-        table.Open();
-        data::TTransaction transaction;
-        data::TBulkAppend append(table);
-        for (const std::int64_t reader : readers) {
-            append.SetInteger(append.FieldIndex("CisloCtenare"), reader);
-            append.SetInteger(append.FieldIndex("CisloKnihy"), book);
-            append.SetText(append.FieldIndex("VracenoB"), "True");
-            append.Append();
-        }
-        transaction.Commit();
-    }
+    apptest::AppendRows("Výpůjčky.db", kReaders, [&](data::TBulkAppend& append, int i) {
+        append.SetInteger(append.FieldIndex("CisloCtenare"), readers[static_cast<std::size_t>(i)]);
+        append.SetInteger(append.FieldIndex("CisloKnihy"), book);
+        append.SetText(append.FieldIndex("VracenoB"), "True");
+    });
     // The same readers again, as an export of the table gives them.
     MakeLargeDbf(kReaderFields, "'Čtenář %d' % (i - 1 if i % 10 == 1 else i), '1.A', '', '', 'Aktivní'", 0, kReaders);
     const Rows oldReaders = TableRows("Čtenáři.db", {"Cislo", "Jmeno"});
