@@ -1,7 +1,7 @@
 // The export window is not modal, backup and restore are: the two never run together. A backup or
 // restore asked for while an export runs is refused and the export ends complete; while a backup
-// runs, its modal window keeps the librarian's clicks from the export window; an export whose
-// source is closed under it fails instead of reporting a short file as done.
+// or restore runs, its modal window keeps the librarian's clicks from the export window; an
+// export whose source is closed under it fails instead of reporting a short file as done.
 
 #include "BackupSupport.h"
 
@@ -133,33 +133,41 @@ void ClickThroughWindow(QWidget& button)
     QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(button.mapToGlobal(button.rect().center())));
 }
 
-TEST_F(ExportAndBackup, WhileABackupRunsTheExportWindowTakesNoClick)
+TEST_F(ExportAndBackup, WhileABackupOrARestoreRunsTheExportWindowTakesNoClick)
 {
     Start();
     Form1->Export1.Click();
     frmExport->ComboBox1.SetItemIndex(3);
     frmExport->Edit2.SetText(target_.string());
 
-    bool tried = false;
-    dialogs_->Expect("Záloha dat byla úspěšně dokončena.", "Záloha dat");
-    RunBackup(backup_, [&] {
-        // Runs between two files of the backup, when its window repaints.
+    // Tried between two files of the backup or restore, when its window repaints.
+    int tried = 0;
+    const auto tryExport = [&](ui::TForm& running, ui::TBitBtn& ok) {
         QTimer::singleShot(0, [&] {
-            tried = true;
-            EXPECT_EQ(QApplication::activeModalWidget(), Form6);
-            EXPECT_FALSE(Form6->BitBtn2.Visible()); // the backup is under way
+            ++tried;
+            EXPECT_EQ(QApplication::activeModalWidget(), &running);
+            EXPECT_FALSE(ok.Visible()); // under way
             ClickThroughWindow(frmExport->BitBtn2);
             EXPECT_FALSE(frmExport->Exporting());
         });
-    });
-    ASSERT_TRUE(tried);
+    };
+    dialogs_->Expect("Záloha dat byla úspěšně dokončena.", "Záloha dat");
+    RunBackup(backup_, [&] { tryExport(*Form6, Form6->BitBtn2); });
+    dialogs_->Expect("Obnovení dat bylo úspěšně dokončeno.", "Obnovení dat");
+    dialogs_->ExpectModal(*Form8, std::function<void(TForm8&)>([&](TForm8& window) {
+                              window.Edit1.SetText(backup_.string());
+                              tryExport(window, window.BitBtn2);
+                              QTest::mouseClick(&window.BitBtn2, Qt::LeftButton);
+                          }));
+    Form1->BitBtn23.Click();
+    ASSERT_EQ(tried, 2);
     EXPECT_FALSE(frmExport->Exporting());
     EXPECT_EQ(Lines(), -1);
 
     // The same click with no modal window up starts the export.
     dialogs_->Expect("Export databáze byl úspěšně dokončen.", kExport);
     ClickThroughWindow(frmExport->BitBtn2);
-    EXPECT_TRUE(frmExport->Exporting() || dialogs_->Messages().size() == 2);
+    EXPECT_TRUE(frmExport->Exporting() || dialogs_->Messages().size() == 3);
     RunUntilExportEnds();
     EXPECT_EQ(Lines(), CountRecords("Čtenáři.db") + 1); // every reader and the header
 }
