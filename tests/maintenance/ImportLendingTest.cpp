@@ -174,6 +174,39 @@ TEST_F(ImportLending, LoansStayWithTheirOwnPupilWhenTwoShareAName)
     EXPECT_EQ(Book("C3")->Pujceno, "True");
 }
 
+// A loans file names the reader and the book only: a name two pupils share (a code two copies
+// share) leaves the loan without that reader (book), counted in the end message.
+TEST_F(ImportLending, ALoanOfANameTwoPupilsShareIsImportedWithoutAReader)
+{
+    AddReader("Anna Nová", true, "5.A");
+    AddReader("Anna Nová", true, "9.C");
+    const auto bedrich = AddReader("Bedřich");
+    const auto a1 = AddBook("A1", "Babička");
+    AddBook("B2", "Krysař");
+    AddBook("B2", "Krysař, druhý výtisk");
+    MakeDbf(kLoanFields,
+            {"('Anna Nová', 'A1', 'Babička', dbf.Date(2024, 9, 1), None, 14)",
+             "('Bedřich', 'B2', 'Krysař', dbf.Date(2024, 9, 2), None, 13)",
+             "('Bedřich', 'A1', 'Babička', dbf.Date(2024, 8, 2), dbf.Date(2024, 8, 12), 10)"});
+    Start();
+    ExpectQuestion();
+    dialogs_->Expect("Import databáze byl úspěšně dokončen.\n\nPočet výpůjček, které nebylo možné jednoznačně "
+                     "přiřadit ke čtenáři nebo ke knize (jméno či kód má více záznamů): 2. Tyto výpůjčky zůstaly "
+                     "bez čtenáře nebo bez knihy.",
+                     kTitle);
+    Import(6, source_);
+    const auto loans = Loans();
+    ASSERT_EQ(loans.size(), 3u);
+    EXPECT_EQ(loans[0].CisloCtenare, 0);
+    EXPECT_EQ(loans[0].CisloKnihy, a1);
+    EXPECT_EQ(loans[1].CisloCtenare, bedrich);
+    EXPECT_EQ(loans[1].CisloKnihy, 0);
+    EXPECT_EQ(loans[2].CisloCtenare, bedrich);
+    EXPECT_EQ(loans[2].CisloKnihy, a1);
+    // A1 is lent by its open loan; neither copy of B2 is, as the loan does not say which.
+    EXPECT_EQ(BookStates(), (Rows{{"A1", "True", "Půjčená"}, {"B2", "False", ""}, {"B2", "False", ""}}));
+}
+
 // Runs the import of `item` from `source` in a forked process that is killed once `journal` (the
 // journal of the table the import's last writes change, which exists from its first change to
 // the commit) has appeared, after each of several delays, or at the end (after the end message); `check` looks at what the next start
