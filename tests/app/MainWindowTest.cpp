@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTabBar>
+#include <QToolButton>
 #include <QTest>
 
 #include <fstream>
@@ -174,6 +176,36 @@ TEST_F(MainWindowTest, EnterMovesToTheNextFieldAtTheDesk)
     Form1->cbKnihy.SimulateKey(ui::VK_RETURN, '\r');
     EXPECT_TRUE(Form1->BitBtn10.Focused());
     EXPECT_TRUE(Loans().empty());
+}
+
+// A mouse click on the tab of the code lists or of the archive leaves the focus on the page's grid,
+// never on a tool-bar button that Enter would press.
+TEST_F(MainWindowTest, TabClickPutsTheFocusOnThePagesGrid)
+{
+    StartProgram();
+    QApplication::setActiveWindow(Form1);
+    QTabBar* tabs = Form1->TabbedNotebook1.tabBar();
+    const std::pair<int, ui::TDBGrid*> pages[] = {{4, &Form1->DBGrid5}, {5, &Form1->DBGrid8}, {4, &Form1->DBGrid5}};
+    for (const auto& [page, grid] : pages) {
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(page).center());
+        ASSERT_EQ(Form1->TabbedNotebook1.PageIndex(), page);
+        EXPECT_TRUE(grid->hasFocus()) << "page " << page << ": focus on "
+                                      << (QApplication::focusWidget() != nullptr
+                                              ? QApplication::focusWidget()->metaObject()->className()
+                                              : "nothing");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(dialogs_->ModalsShown().empty()) << "page " << page << ": " << dialogs_->ModalsShown().front();
+    }
+
+    // On the code lists, "+" and typing put a new entry into the grid.
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(5).center());
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(4).center());
+    QTest::mouseClick(Form1->DBNavigator1.ButtonWidget(ui::TNavigateBtn::nbInsert), Qt::LeftButton);
+    for (const QChar c : QStringLiteral("Host"))
+        TypeKeys(QApplication::focusWidget(), QString(c));
+    QTest::mouseClick(Form1->DBNavigator1.ButtonWidget(ui::TNavigateBtn::nbPost), Qt::LeftButton);
+    EXPECT_EQ(CountRecords("Číselníky.db", "Nazev='Host'"), 1);
+    EXPECT_TRUE(dialogs_->Messages().empty());
 }
 
 TEST_F(MainWindowTest, FocusedDeskFieldsAreHighlighted)
