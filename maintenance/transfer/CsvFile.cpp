@@ -48,7 +48,10 @@ void CsvFile::Create(const fs::path& target)
 {
     Discard();
     target_ = target;
-    std::string pattern = (target.parent_path().empty() ? fs::path(".") : target.parent_path()) / ("." + target.filename().string() + ".XXXXXX");
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    std::string pattern = (target.parent_path().empty() ? fs::path(".") : target.parent_path()) / hidden;
     const int fd = mkstemp(pattern.data());
     if (fd < 0)
         throw ECsvWriteError(ErrorText(errno));

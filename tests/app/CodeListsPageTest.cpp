@@ -70,8 +70,9 @@ TEST_P(CodeListsPageTest, NavigatorInsertsAnEntryTypedIntoTheGrid)
     Press(ui::TNavigateBtn::nbPost);
     EXPECT_EQ(CountRecords(GetParam().file), 1);
     EXPECT_EQ(CountRecords(GetParam().file, "Nazev='Nová'"), 1);
-    if (GetParam().kind != nullptr)
+    if (GetParam().kind != nullptr) {
         EXPECT_EQ(KindOf("Nová"), GetParam().kind);
+    }
     EXPECT_TRUE(dialogs_->Messages().empty());
 
     // Deleting asks nothing.
@@ -130,7 +131,7 @@ TEST_P(CodeListsPageTest, NavigatorButtonsSaveWhatIsTypedInTheCell)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryList, CodeListsPageTest, ::testing::ValuesIn(kLists),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 class ClassNameTest : public AppTest {};
 
