@@ -115,7 +115,7 @@ void TableFile::NoteDeleted(std::int64_t rowid)
 void TableFile::ForgetRow(std::int64_t rowid)
 {
     for (auto& [column, keys] : sortKeys_)
-        keys.erase(rowid);
+        keys.rows.erase(rowid);
 }
 
 void TableFile::Invalidate()
