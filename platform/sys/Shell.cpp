@@ -1,4 +1,5 @@
 #include "platform/sys/Shell.h"
+#include "platform/sys/SystemReason.h"
 
 #include <cerrno>
 #include <csignal>
@@ -112,7 +113,7 @@ Status OpenWithDesktop(const std::string& target, const std::string& what)
     if (opener.empty())
         return Status::Fail("Nelze otevřít " + what + ": program xdg-open nebyl nalezen.");
     if (const int error = SpawnDetached({opener, target}, {}); error != 0)
-        return Status::Fail("Nelze otevřít " + what + ": " + std::strerror(error));
+        return Status::Fail("Nelze otevřít " + what + ": " + SystemReason(error));
     return Status::Ok();
 }
 
@@ -142,7 +143,7 @@ Status SystemShell::StartProgram(const fs::path& program, const fs::path& workin
         return Status::Fail("Program " + program.string() + " nebyl nalezen.");
     if (const int error = SpawnDetached({program.string()}, workingFolder.string()); error != 0)
         return Status::Fail("Program " + program.string() + " nelze spustit: " +
-                            std::strerror(error));
+                            SystemReason(error));
     return Status::Ok();
 }
 
