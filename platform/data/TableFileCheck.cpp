@@ -2,6 +2,7 @@
 
 #include "platform/data/ReadOnlyFile.h"
 #include "platform/data/Sqlite.h"
+#include "platform/sys/SystemReason.h"
 
 #include <array>
 #include <cstdint>
@@ -30,7 +31,7 @@ void CheckLength(const fs::path& file)
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
     if (ec)
-        throw EDatabaseError(label + " nelze číst: " + ec.message());
+        throw EDatabaseError(label + " nelze číst: " + sys::SystemReason(ec));
     std::array<unsigned char, 100> header{};
     std::ifstream in(file, std::ios::binary);
     if (size < header.size() || !in.read(reinterpret_cast<char*>(header.data()), header.size()))

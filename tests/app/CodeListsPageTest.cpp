@@ -155,4 +155,17 @@ TEST_F(ClassNameTest, ClassNameIsLimitedToItsWidth)
     EXPECT_EQ(CountRecords("Číselníky02.db", "Nazev='1234567890'"), 1);
 }
 
+TEST_F(ClassNameTest, OnlyTheReaderCategoriesNavigatorShowsHints)
+{
+    StartProgram();
+    using B = ui::TNavigateBtn;
+    EXPECT_EQ(Form1->DBNavigator1.Hint(B::nbFirst), "První záznam");
+    EXPECT_EQ(Form1->DBNavigator1.Hint(B::nbDelete), "Vymazat záznam");
+    EXPECT_EQ(Form1->DBNavigator1.Hint(B::nbEdit), "Editovat záznam");
+    EXPECT_EQ(Form1->DBNavigator1.Hint(B::nbCancel), "Obnovit původní");
+    for (ui::TDBNavigator* other : {&Form1->DBNavigator2, &Form1->DBNavigator3, &Form1->DBNavigator5, &Form1->DBNavigator4})
+        for (B button : {B::nbFirst, B::nbDelete, B::nbCancel})
+            EXPECT_EQ(other->Hint(button), "");
+}
+
 } // namespace

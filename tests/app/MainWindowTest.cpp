@@ -274,6 +274,27 @@ TEST_F(MainWindowTest, AboutBoxOpensTheMakersPage)
     EXPECT_EQ(shell.calls[0].target, kMakerWebAddress);
 }
 
+TEST_F(MainWindowTest, AMissingWebBrowserIsSaidInAMessage)
+{
+    StartProgram();
+    sys::ShellFake shell;
+    shell.result = sys::Status::Fail("Nelze otevřít adresu: program xdg-open nebyl nalezen.");
+    sys::ScopedShell scope(shell);
+    const std::string expected = "Webový prohlížeč se nepodařilo spustit.\nNelze otevřít adresu: program xdg-open "
+                                 "nebyl nalezen.\nStránky výrobce najdete na adrese " +
+                                 std::string(kMakerWebAddress);
+    dialogs_->Expect(expected, "Webové stránky");
+    Form1->Orbelin1.Click();
+    dialogs_->Expect(expected, "Webové stránky");
+    dialogs_->ExpectModal(*Form16, std::function<void(TForm16&)>([](TForm16& about) {
+        QTest::mouseClick(&about.Label4, Qt::LeftButton);
+        about.Button1.Click();
+    }));
+    Form1->Oaplikaci1.Click();
+    EXPECT_EQ(shell.calls.size(), 2u);
+    EXPECT_EQ(dialogs_->Messages().size(), 2u);
+}
+
 TEST_F(MainWindowTest, PasswordSettingsOpenFromTheToolBarAndTheMenu)
 {
     StartProgram();
