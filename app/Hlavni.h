@@ -412,6 +412,7 @@ private:
     app::PickListFill deskReaders_, deskTitles_;
     bool buildingLoansFilter_ = false; // the builder is running (its own changes do not re-enter)
     bool clearingCode_ = false;        // the title box clears the code box without a look-up
+    bool lookingUpTitle_ = false;      // the desk's title box sets the code box: the title stays as typed
     data::TTable archive_;             // the loan archive's file, for emptying it
     void SetUpOverviewPage();  // controls and events of the overview (HlavniPrehledLayout.cpp)
     void SetUpCodeListPages(); // controls and events of the code lists and archive (HlavniCiselnikyLayout.cpp)
