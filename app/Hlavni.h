@@ -402,6 +402,8 @@ private:
     int OverviewDays() const;
     // The book of the overview's code box: its title and number, or any book when none has it.
     void LookUpOverviewCode();
+    // The overview's pick lists, code look-up and information buttons read the tables again.
+    void OverviewFollowsTables();
     // The overview's pick lists of names (in Czech order, "any" first) and the hidden lists of
     // their numbers, filled from the whole table unless they still hold its records.
     app::PickListFill overviewReaders_, overviewBooks_;
@@ -411,7 +413,8 @@ private:
     // titles that can be lent.
     app::PickListFill deskReaders_, deskTitles_;
     bool buildingLoansFilter_ = false; // the builder is running (its own changes do not re-enter)
-    bool clearingCode_ = false;        // the title box clears the code box without a look-up
+    bool clearingCode_ = false;        // the title box writes the code box without a look-up
+    bool lookingUpTitle_ = false;      // the desk's title box sets the code box: the title stays as typed
     data::TTable archive_;             // the loan archive's file, for emptying it
     void SetUpOverviewPage();  // controls and events of the overview (HlavniPrehledLayout.cpp)
     void SetUpCodeListPages(); // controls and events of the code lists and archive (HlavniCiselnikyLayout.cpp)

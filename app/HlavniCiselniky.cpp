@@ -122,6 +122,7 @@ void TForm1::Vyprzdnitvechnydatabze1Click(ui::TObject*)
     Reset(Query1, {"SELECT * FROM Knihy", "ORDER BY Kod"});
     Reset(Query2, {"SELECT * FROM Čtenáři", "ORDER BY Jmeno"});
     Edit10Change(nullptr);
+    OverviewFollowsTables();
     if (failure)
         std::rethrow_exception(failure);
     ui::Application.MessageBox("Vyprázdnění databází bylo úspěšně dokončeno.", "Vyprázdnění databází",

@@ -7,6 +7,9 @@
 #include "catalogue/PridatKnihu.h"
 #include "platform/data/Quote.h"
 #include "platform/sys/CzechText.h"
+#include "platform/ui/IntegerField.h"
+
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <charconv>
@@ -216,12 +219,15 @@ void TForm1::ComboBox6Change(ui::TObject* Sender)
     CSpinEdit1Changing(Sender, allow);
 }
 
-// Typing a number into the day box moves the up-down with it, so that stepping goes on from it.
+// Typing a number into the day box moves the up-down with it, so that stepping goes on from it. The
+// box takes digits only, within the up-down's range; anything else brings its position back.
 void TForm1::Edit8Change(ui::TObject* Sender)
 {
     const std::string shown = std::to_string(CSpinEdit1.Position());
     if (Edit8.Text() == shown)
         return; // the up-down wrote its own position; its changing handler builds the filter
+    if (!ui::UpDownFieldChange(Edit8, CSpinEdit1))
+        return; // the filter already follows the position written back
     const int days = OverviewDays();
     if (days != CSpinEdit1.Position() && std::to_string(days) == Edit8.Text())
         CSpinEdit1.SetPosition(days);
@@ -254,23 +260,24 @@ void TForm1::LookUpOverviewCode()
     }
 }
 
-// The chosen title puts its first book's code into the code box; a title that is no book's
-// clears the code box and matches no loan.
+// The chosen title puts the code of the very book chosen into the code box (titles repeat across
+// copies; the hidden list holds each entry's book number); a title that is no book's clears the
+// code box and matches no loan.
 void TForm1::ComboBox7Change(ui::TObject* Sender)
 {
     const int index = ComboBox7.ItemIndex();
-    if (index < 0) {
-        clearingCode_ = true;
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{clearingCode_};
-        Edit4.SetText("");
-    } else {
-        const auto found = WholeTable(Table2, {"Kod"}, "Nazev=" + data::QuoteValue(ComboBox7.Text()));
-        Edit4.SetText(found[0].empty() ? std::string() : found[0].front());
-    }
     ComboBox10.SetItemIndex(index);
+    std::string code;
+    if (index > 0) {
+        const auto found = WholeTable(Table2, {"Kod"}, "Cislo=" + data::QuoteValue(ComboBox10.Text()));
+        if (!found[0].empty())
+            code = found[0].front();
+    }
+    {
+        // The book is chosen already: the code box only shows its code.
+        const QScopedValueRollback<bool> showing(clearingCode_, true);
+        Edit4.SetText(code);
+    }
     bool allow = true;
     CSpinEdit1Changing(Sender, allow);
 }
@@ -304,6 +311,23 @@ void TForm1::CheckBoxKeyUp(ui::TObject* Sender, ui::Word& Key, ui::TShiftState)
     for (ui::TCheckBox* box : {&CheckBox3, &CheckBox4, &CheckBox5, &CheckBox6})
         if (Sender == box)
             box->SetChecked(!box->Checked());
+}
+
+// The tables changed behind the page (emptied): the pick lists read them again, the code box finds
+// its book again and the information buttons follow. The loans filter is rebuilt only while the
+// page is in front; the other pages keep their own.
+void TForm1::OverviewFollowsTables()
+{
+    FillPickList(ComboBox6, ComboBox9, kAllReaders, kNoReader, overviewReaders_, Table1, "Jmeno");
+    FillPickList(ComboBox7, ComboBox10, kAllBooks, kNoBook, overviewBooks_, Table2, "Nazev");
+    LookUpOverviewCode();
+    if (TabbedNotebook1.PageIndex() == 3) {
+        bool allow = false;
+        CSpinEdit1Changing(nullptr, allow);
+    } else {
+        BitBtn13.SetEnabled(false);
+        BitBtn14.SetEnabled(ComboBox10.Text() != kNoBook);
+    }
 }
 
 void TForm1::RefreshOverviewPage()

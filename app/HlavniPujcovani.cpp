@@ -6,6 +6,8 @@
 #include "platform/data/Session.h"
 #include "platform/sys/ShortDate.h"
 
+#include <QScopedValueRollback>
+
 #include <charconv>
 #include <optional>
 
@@ -87,27 +89,28 @@ data::TDataSet& TForm1::LookUpBooks(const std::string& filter)
 }
 
 // Typing a code looks the book up in the books list (so a book the list leaves out is not found)
-// and offers its title when it can be lent.
+// and offers its title when it can be lent. When the code came from the title box, the title box
+// keeps what the librarian is typing there, even a title no lendable book has.
 void TForm1::Edit1Change(ui::TObject*)
 {
     data::TDataSet& books = LookUpBooks("Kod=" + data::QuoteValue(Edit1.Text()));
-    if (!books.IsEmpty() && Lendable(books)) {
-        const std::string title = books.FieldByName("Nazev").AsString();
+    const bool lendable = !books.IsEmpty() && Lendable(books);
+    if (!lookingUpTitle_) {
+        const std::string title = lendable ? books.FieldByName("Nazev").AsString() : std::string();
         cbKnihy.SetText(title);
-        const int index = cbKnihy.IndexOf(title);
+        const int index = lendable ? cbKnihy.IndexOf(title) : -1;
         if (index >= 0)
             cbKnihy.SetItemIndex(index);
-        BitBtn10.SetEnabled(true);
-    } else {
-        cbKnihy.SetText("");
-        BitBtn10.SetEnabled(false);
     }
+    BitBtn10.SetEnabled(lendable);
     bookLookup_.Close();
 }
 
-// Picking a title fills in the code of the first book of the list with that title.
+// Picking a title fills in the code of the first book of the list with that title. The lend itself
+// refuses that book when it is lent.
 void TForm1::cbKnihyChange(ui::TObject*)
 {
+    const QScopedValueRollback<bool> typing(lookingUpTitle_, true);
     data::TDataSet& books = LookUpBooks("Nazev=" + data::QuoteValue(cbKnihy.Text()));
     if (books.IsEmpty()) {
         bookLookup_.Close();

@@ -33,6 +33,8 @@ TForm10::TForm10()
     BitBtn9.OnClick = [this](ui::TObject* s) { BitBtn9Click(s); };
     BitBtn7.OnClick = [this](ui::TObject* s) { BitBtn7Click(s); };
     for (ui::TComboBox* pick : PickLists()) {
+        // Each text is a "contains" criterion: what is typed is what is searched for.
+        pick->SetTypingRule(ui::TTypingRule::trCriterion);
         pick->OnEnter = [this](ui::TObject* s) { PickListEnter(s); };
         pick->OnChange = [this](ui::TObject* s) { PickListChange(s); };
         pick->OnExit = [this](ui::TObject* s) { PickListExit(s); };

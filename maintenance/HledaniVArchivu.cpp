@@ -130,6 +130,10 @@ TForm7::TForm7()
         upDown->Wrap = false;
         upDown->SetAssociate(edit);
     }
+    // The reader and the title are compared for equality: typing completes to a name of the list,
+    // which opens as the typing goes.
+    for (ui::TComboBox* pick : {&ComboBox1, &ComboBox2})
+        pick->SetDropDownWhileTyping(true);
     for (ui::TCheckBox* box : {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4, &CheckBox5}) {
         box->SetTabStop(false);
         // Up and Down stay with the box, whose key-up turns it, instead of moving the focus.

@@ -6,6 +6,9 @@
 #include "platform/ui/Text.h"
 
 #include <QAbstractListModel>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalBlocker>
@@ -112,6 +115,13 @@ void TComboBox::ApplyStyle()
     }
     if (Color() != clWindow || FontColor() != clWindowText)
         ApplyColors();
+}
+
+void TComboBox::SetTypingRule(TTypingRule rule)
+{
+    typingRule_ = rule;
+    // Enter in an editable box otherwise puts in the item equal to the text in another letter case.
+    setDuplicatesEnabled(rule == TTypingRule::trCriterion);
 }
 
 void TComboBox::SetStyle(TComboBoxStyle style)
@@ -403,7 +413,7 @@ void TComboBox::UserEdited(const QString& text)
     const bool deleting = deletingKey_;
     deletingKey_ = false;
     bool selected = false;
-    if (autoComplete_ && !lineEdit()->isReadOnly()) {
+    if (typingRule_ == TTypingRule::trCompletes && !lineEdit()->isReadOnly()) {
         if (!deleting && lineEdit()->cursorPosition() == text.size()) {
             selected = Complete(text);
         } else {
@@ -418,8 +428,96 @@ void TComboBox::UserEdited(const QString& text)
         }
     }
     editedByUser_ = !selected;
+    if (dropDownWhileTyping_ && !lineEdit()->isReadOnly())
+        OpenWhileTyping();
     if (OnChange)
         Application.RunHandler([this] { OnChange(this); });
+}
+
+void TComboBox::showPopup()
+{
+    QComboBox::showPopup();
+    HighlightSelected();
+}
+
+// The open list highlights the item the text selects, or none (not an item typed over).
+void TComboBox::HighlightSelected()
+{
+    const int index = ItemIndex();
+    view()->setCurrentIndex(index >= 0 ? model()->index(index, 0) : QModelIndex());
+}
+
+void TComboBox::OpenWhileTyping()
+{
+    if (view()->isVisible()) {
+        HighlightSelected();
+        return;
+    }
+    // The typing goes on into the text while the list is open (the list takes the focus).
+    if (!viewWatched_) {
+        view()->installEventFilter(this);
+        viewWatched_ = true;
+    }
+    const int start = lineEdit()->selectionStart();
+    const int length = static_cast<int>(lineEdit()->selectedText().size());
+    const int caret = lineEdit()->cursorPosition();
+    showPopup();
+    if (length > 0)
+        lineEdit()->setSelection(start, length);
+    else
+        lineEdit()->setCursorPosition(caret);
+}
+
+bool TComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only while the list is open: a key let go after Enter closed it belongs to where the focus went.
+    const QEvent::Type type = event->type();
+    if (watched != view() || !isEditable() || !view()->isVisible() ||
+        (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride))
+        return QComboBox::eventFilter(watched, event);
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::ShortcutOverride) {
+        if (keyEvent->key() != Qt::Key_Return && keyEvent->key() != Qt::Key_Enter)
+            return QComboBox::eventFilter(watched, event);
+        // Enter comes as a key press, handled below, rather than closing the list beforehand.
+        event->accept();
+        return true;
+    }
+    switch (keyEvent->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Escape:
+    case Qt::Key_F4:
+        return QComboBox::eventFilter(watched, event); // the list's own keys
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // Enter takes the item highlighted in the list, closes it and goes on as Enter in the text.
+        if (event->type() == QEvent::KeyPress) {
+            const int row = view()->currentIndex().isValid() ? view()->currentIndex().row() : -1;
+            hidePopup();
+            if (row >= 0 && row != ItemIndex()) {
+                {
+                    const QSignalBlocker block(this);
+                    setCurrentIndex(row);
+                }
+                UserActivated(row);
+            }
+        }
+        break;
+    }
+    default:
+        if (keyEvent->text().isEmpty() && keyEvent->key() != Qt::Key_Backspace && keyEvent->key() != Qt::Key_Delete &&
+            keyEvent->key() != Qt::Key_Left && keyEvent->key() != Qt::Key_Right && keyEvent->key() != Qt::Key_Home &&
+            keyEvent->key() != Qt::Key_End)
+            return QComboBox::eventFilter(watched, event);
+        break;
+    }
+    QKeyEvent copy(keyEvent->type(), keyEvent->key(), keyEvent->modifiers(), keyEvent->text(),
+                   keyEvent->isAutoRepeat(), static_cast<ushort>(keyEvent->count()));
+    QApplication::sendEvent(lineEdit(), &copy);
+    return true;
 }
 
 void TComboBox::UserActivated(int index)

@@ -3,11 +3,17 @@
 // choosing an item with the mouse or the keyboard), never when code sets the index, the text or
 // the items.
 //
-// Entering an editable box selects its whole text. Typing into it selects the first item that begins with the typed text (Czech letter
-// case ignored) and completes the text to that item, the completed part selected so that the next
-// key types over it; a text that begins no item selects nothing. Deleting never completes: the box
-// keeps an item selected only while its text is exactly that item. So an editable box has an item
-// selected exactly when its text is that item's.
+// Entering an editable box selects its whole text. What typing does depends on the box's typing
+// rule:
+//  - trCompletes (a box that picks a record or an exact value): typing selects the first item that
+//    begins with the typed text (Czech letter case ignored) and completes the text to that item,
+//    the completed part selected so that the next key types over it; a text that begins no item
+//    selects nothing. Deleting never completes: the box keeps an item selected only while its text
+//    is exactly that item. So the box has an item selected exactly when its text is that item's.
+//  - trCriterion (a box whose text is a search criterion, "contains" or "begins with"): the text is
+//    exactly what was typed, never extended or re-cased, not even by Enter; only an item picked
+//    from the list replaces it.
+// A box may also open its list while the user types; the keys still go to its text.
 //
 // The items live in a list model of their own, so that tens of thousands fill in milliseconds.
 
@@ -19,6 +25,11 @@
 #include <vector>
 
 namespace ui {
+
+enum class TTypingRule {
+    trCompletes, // typing completes to the first item that begins with the text
+    trCriterion, // the typed text stays exactly as typed
+};
 
 enum class TComboBoxStyle {
     csDropDown,     // editable text with a list
@@ -52,9 +63,12 @@ public:
     int IndexOf(const std::string& text) const;
     // First item that begins with text, letter case ignored; -1 when none (or text is empty).
     int IndexOfPrefix(const std::string& text) const;
-    // Whether typing completes to the first matching item (on by default; editable boxes only).
-    bool AutoComplete() const { return autoComplete_; }
-    void SetAutoComplete(bool on) { autoComplete_ = on; }
+    // What typing does to the text (trCompletes by default; editable boxes only).
+    TTypingRule TypingRule() const { return typingRule_; }
+    void SetTypingRule(TTypingRule rule);
+    // Whether the list opens while the user types into the box (off by default).
+    bool DropDownWhileTyping() const { return dropDownWhileTyping_; }
+    void SetDropDownWhileTyping(bool on) { dropDownWhileTyping_ = on; }
     // Counts every change of the list (filled, an item added or deleted, cleared, re-sorted), so
     // that code which filled it can tell whether it still holds what was put there.
     unsigned ItemsRevision() const { return itemsRevision_; }
@@ -81,12 +95,14 @@ public:
 
     // Opens or closes the list.
     void SetDroppedDown(bool open);
+    void showPopup() override;
 
     TNotifyEvent OnChange;
     TNotifyEvent OnClick; // an item chosen by the user (before OnChange)
 
 protected:
     void ApplyColors() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void UserEdited(const QString& text);
@@ -94,13 +110,17 @@ private:
     bool Complete(const QString& typed);
     const std::vector<QString>& FoldedItems() const;
     void UserActivated(int index);
+    void OpenWhileTyping();
+    void HighlightSelected();
     void ApplyStyle();
     int SortedPosition(const QString& item) const;
 
     detail::ComboItems* items_; // owned by Qt (child object)
     TComboBoxStyle style_;
     bool sorted_ = false;
-    bool autoComplete_ = true;
+    TTypingRule typingRule_ = TTypingRule::trCompletes;
+    bool dropDownWhileTyping_ = false;
+    bool viewWatched_ = false;    // the open list hands typing keys on to the text
     bool editedByUser_ = false;   // text typed since the last selection
     bool deletingKey_ = false;    // the key being typed deletes text (no completion)
     unsigned itemsRevision_ = 0;

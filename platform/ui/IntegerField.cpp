@@ -1,6 +1,7 @@
 #include "platform/ui/IntegerField.h"
 
 #include "platform/ui/Edit.h"
+#include "platform/ui/UpDown.h"
 
 #include <algorithm>
 #include <charconv>
@@ -34,6 +35,20 @@ std::optional<std::int32_t> StrToIntOpt(std::string_view text)
     if (value > 2147483647LL || value < -2147483648LL)
         return std::nullopt;
     return static_cast<std::int32_t>(value);
+}
+
+bool UpDownFieldChange(TEdit& edit, const TUpDown& upDown)
+{
+    const std::string text = edit.Text();
+    if (text.empty())
+        return true;
+    const std::optional<std::int32_t> value = text[0] >= '0' && text[0] <= '9' ? StrToIntOpt(text) : std::nullopt;
+    if (value && *value >= upDown.Min() && *value <= upDown.Max())
+        return true;
+    const int caret = edit.SelStart();
+    edit.SetText(std::to_string(upDown.Position()));
+    edit.SetSelStart(std::max(0, caret - 1));
+    return false;
 }
 
 bool IsIntegerText(std::string_view text)

@@ -27,6 +27,14 @@ std::optional<std::int32_t> StrToIntOpt(std::string_view text);
 // An integer, or nothing: the rule of most number fields.
 bool IsIntegerText(std::string_view text);
 
+class TUpDown;
+
+// A day count or similar typed beside an up-down: digits only, within the up-down's range. Run on
+// every change of the field's text: a text that is no such number is replaced by the up-down's
+// position, with the caret one place before where it was. An empty text stays empty. Gives back
+// whether the text was kept.
+bool UpDownFieldChange(TEdit& edit, const TUpDown& upDown);
+
 class TNumberFields {
 public:
     using TValidText = std::function<bool(std::string_view)>;

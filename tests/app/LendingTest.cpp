@@ -483,6 +483,46 @@ TEST_F(LendingTest, TypingATitleFillsInItsCode)
     EXPECT_TRUE(Form1->BitBtn10.Enabled());
 }
 
+// The title box keeps what is typed over a completion: the title of a lent book fills in its code
+// and the lend refuses it, writing nothing; a title no book has stays as typed, with no code.
+TEST_F(LendingTest, TitleBoxKeepsWhatIsTypedOverACompletion)
+{
+    const std::int64_t park = AddBook("K005", "Procházka parkem");
+    AddBook("K006", "Procházka knihovnou", true);
+    AddBook("K007", "Žirafa");
+    OpenDesk();
+    ChooseReader("Novák Jan");
+    Form1->cbKnihy.SetFocus();
+    TypeKeys(QApplication::focusWidget(), QStringLiteral("Proch"));
+    ASSERT_EQ(Form1->cbKnihy.Text(), "Procházka parkem") << "completed to the lendable title";
+    EXPECT_EQ(Form1->Edit1.Text(), "K005");
+    TypeKeys(QApplication::focusWidget(), QStringLiteral("ázka knihovnou"));
+    EXPECT_EQ(Form1->cbKnihy.Text(), "Procházka knihovnou");
+    EXPECT_EQ(Form1->Edit1.Text(), "K006");
+    dialogs_->Expect(kCannotLend, "Půjčení knihy");
+    PressLend();
+    EXPECT_TRUE(dialogs_->Messages().size() == 1u);
+    EXPECT_TRUE(Loans().empty());
+    EXPECT_EQ(Book("K006")->Pujceno, "True");
+    EXPECT_EQ(BookByNumber(park)->Pujceno, "False");
+
+    Form1->cbKnihy.SetFocus();
+    TypeKeys(QApplication::focusWidget(), QStringLiteral("Žira"));
+    ASSERT_EQ(Form1->cbKnihy.Text(), "Žirafa");
+    TypeKeys(QApplication::focusWidget(), QStringLiteral("q"));
+    EXPECT_EQ(Form1->cbKnihy.Text(), "Žiraq");
+    EXPECT_EQ(Form1->cbKnihy.ItemIndex(), -1);
+    EXPECT_EQ(Form1->Edit1.Text(), "");
+    EXPECT_FALSE(Form1->BitBtn10.Enabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(Form1->cbKnihy.Text(), "Žira");
+    // Typing a code still shows the code's title.
+    Form1->Edit1.SetFocus();
+    TypeKeys(QApplication::focusWidget(), QStringLiteral("K007"));
+    EXPECT_EQ(Form1->cbKnihy.Text(), "Žirafa");
+    EXPECT_TRUE(Form1->BitBtn10.Enabled());
+}
+
 TEST_F(LendingTest, RefilledListKeepsTheRememberedReaderWithinIt)
 {
     OpenDesk();

@@ -8,6 +8,8 @@
 #include "catalogue/PridatKnihu.h"
 #include "platform/ui/Text.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QTest>
 
 #include <functional>
@@ -167,22 +169,35 @@ TEST_F(OverviewPageTest, DayWordFollowsTheCount)
     EXPECT_EQ(Form1->Edit8.Text(), "32000");
 }
 
-TEST_F(OverviewPageTest, EmptyOrWrongDayBoxCountsAsTheUpDownPosition)
+// The day box takes digits only, within 0..32000: a key that makes anything else brings back the
+// up-down's position, which the filter uses; an empty box counts as that position too.
+TEST_F(OverviewPageTest, DayBoxTakesDigitsWithinTheRangeOnly)
 {
     Open();
     Click(Form1->CheckBox5);
     Retype(&Form1->Edit8, "7");
-    for (const char* typed : {"", "x", "-3", "x5"}) {
+    EXPECT_EQ(Form1->CSpinEdit1.Position(), 7);
+    for (const char* typed : {"", "x", "-", "+", "ab", " "}) {
         Retype(&Form1->Edit8, typed);
+        EXPECT_EQ(Form1->Edit8.Text(), *typed == 0 ? "" : "7") << typed;
         EXPECT_EQ(Filter(), "Dnu>7 AND VracenoB='False'") << typed;
         EXPECT_EQ(Form1->Label17.Caption(), "dní") << typed;
     }
-    // Past the range: the last number in range typed on the way counts.
+    // A slip after a number: the number stays, the caret where the slip was typed.
+    Retype(&Form1->Edit8, "12");
+    TypeKeys(&Form1->Edit8, QStringLiteral("a"));
+    EXPECT_EQ(Form1->Edit8.Text(), "12");
+    EXPECT_EQ(Form1->Edit8.SelStart(), 2);
+    // Past the range: the last number in range typed on the way stays.
     Retype(&Form1->Edit8, "40000");
+    EXPECT_EQ(Form1->Edit8.Text(), "4000");
     EXPECT_EQ(Filter(), "Dnu>4000 AND VracenoB='False'");
+    Retype(&Form1->Edit8, "32000");
+    EXPECT_EQ(Filter(), "Dnu>32000 AND VracenoB='False'");
     Retype(&Form1->Edit8, "");
-    Form1->CSpinEdit1.ClickButton(ui::TUDBtnType::btNext);
-    EXPECT_EQ(Form1->Edit8.Text(), "4001");
+    Form1->CSpinEdit1.ClickButton(ui::TUDBtnType::btPrev);
+    EXPECT_EQ(Form1->Edit8.Text(), "31999");
+    EXPECT_EQ(Filter(), "Dnu>31999 AND VracenoB='False'");
 }
 
 TEST_F(OverviewPageTest, TitleFillsTheCodeAndCodeFillsTheTitle)
@@ -255,6 +270,73 @@ TEST_F(OverviewPageTest, TitlesInCzechOrderWithCopiesInTableOrder)
     const auto n = [](std::int64_t v) { return std::to_string(v); };
     EXPECT_EQ(Form1->ComboBox10.Items(),
               (std::vector<std::string>{"nic", n(babicka_), n(copy), n(hora), n(chata), n(krakatit_), n(rur_)}));
+}
+
+// Picking the second of two copies with one title from the open list: the code box, the grid and
+// "Info o knize" all show that copy; typing the title picks the first copy, as the list does.
+TEST_F(OverviewPageTest, SecondCopyOfATitleShowsItsOwnCode)
+{
+    const std::int64_t copy = AddBook("K007", "Babička");
+    AddLoan(capek_, copy, DayText(-5), "", 5);
+    Open();
+    Form1->ComboBox7.SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    ASSERT_TRUE(Form1->ComboBox7.view()->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(Form1->ComboBox7.ItemIndex(), 2);
+    EXPECT_EQ(Form1->ComboBox7.Text(), "Babička");
+    EXPECT_EQ(Form1->Edit4.Text(), "K007");
+    EXPECT_EQ(Form1->ComboBox10.Text(), std::to_string(copy));
+    EXPECT_EQ(Filter(), "VracenoB='False' AND CisloKnihy='" + std::to_string(copy) + "'");
+    ASSERT_EQ(Form1->DBGrid4.RowCount(), 1);
+    EXPECT_EQ(Form1->Table3.FieldByName("KodKnihy").AsString(), "K007");
+    std::string shownCode;
+    dialogs_->ExpectModal(*Form4, std::function<void(TForm4&)>([&](TForm4& d) { shownCode = d.Edit1.Text(); }),
+                          ui::mrOk);
+    QTest::mouseClick(&Form1->BitBtn14, Qt::LeftButton);
+    EXPECT_EQ(shownCode, "K007");
+
+    Retype(&Form1->ComboBox7, "bab");
+    EXPECT_EQ(Form1->ComboBox7.ItemIndex(), 1);
+    EXPECT_EQ(Form1->Edit4.Text(), "K001");
+    EXPECT_EQ(Form1->ComboBox10.Text(), std::to_string(babicka_));
+}
+
+// Emptying every table with the overview in front: its lists hold only "any", the code left in
+// the code box finds no book, and neither information button offers a record that is gone.
+TEST_F(OverviewPageTest, EmptiedTablesEmptyThePickListsAndSwitchTheInfoButtonsOff)
+{
+    Open();
+    Choose(Form1->ComboBox6, "Čapek Karel");
+    Retype(&Form1->Edit4, "K003");
+    ASSERT_TRUE(Form1->BitBtn13.Enabled());
+    ASSERT_TRUE(Form1->BitBtn14.Enabled());
+    dialogs_->Expect("Vyprázdněním databází budou ztracena všechna data z nynějších databází.\n"
+                     "Chcete přesto vyprázdnit databáze?",
+                     "Vyprázdnění databází", ui::IDYES);
+    dialogs_->Expect("Vyprázdnění databází bylo úspěšně dokončeno.", "Vyprázdnění databází");
+    Form1->Vyprzdnitvechnydatabze1.Click();
+    EXPECT_EQ(CountRecords("Čtenáři.db") + CountRecords("Knihy.DB") + CountRecords("Výpůjčky.db"), 0);
+    EXPECT_EQ(Form1->ComboBox6.Items(), std::vector<std::string>{"-Všichni-"});
+    EXPECT_EQ(Form1->ComboBox9.Items(), std::vector<std::string>{"NIC"});
+    EXPECT_EQ(Form1->ComboBox7.Items(), std::vector<std::string>{"-Všechny-"});
+    EXPECT_EQ(Form1->ComboBox10.Text(), "nic");
+    EXPECT_EQ(Form1->Edit4.Text(), "K003");
+    EXPECT_FALSE(Form1->BitBtn13.Enabled());
+    EXPECT_FALSE(Form1->BitBtn14.Enabled());
+    EXPECT_EQ(Filter(), "VracenoB='False'");
+
+    // From another page the loans filter stays that page's.
+    ClickTab(0);
+    dialogs_->Expect("Vyprázdněním databází budou ztracena všechna data z nynějších databází.\n"
+                     "Chcete přesto vyprázdnit databáze?",
+                     "Vyprázdnění databází", ui::IDYES);
+    dialogs_->Expect("Vyprázdnění databází bylo úspěšně dokončeno.", "Vyprázdnění databází");
+    Form1->Vyprzdnitvechnydatabze1.Click();
+    EXPECT_EQ(Filter(), "VracenoB='False'");
+    EXPECT_FALSE(Form1->BitBtn14.Enabled());
 }
 
 TEST_F(OverviewPageTest, PickListsFollowChangesBetweenVisits)

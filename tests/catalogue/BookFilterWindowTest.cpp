@@ -5,6 +5,7 @@
 #include "FilterWindowFixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 
 namespace {
@@ -134,6 +135,42 @@ TEST_F(FilterWindowTest, RangeEditsTakeIntegersOnlyEachFallingBackToItsOwnText)
         f.Edit4.selectAll();
         QTest::keyClick(&f.Edit4, Qt::Key_Backspace);
         EXPECT_EQ(f.Edit4.Text(), "");
+    });
+}
+
+// A pick list's text is a "contains" criterion: what is typed is searched for, neither completed to
+// an item that begins with it nor re-cased to an item, also after Enter; an item picked from the
+// list goes in whole.
+TEST_F(FilterWindowTest, TypedCriteriaAreSearchedAsTyped)
+{
+    InWindow([this](TForm10& f) {
+        TypePick(f.ComboBox1, "Válk");
+        EXPECT_EQ(f.ComboBox1.Text(), "Válk");
+        TypePick(f.ComboBox4, "Regál");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(f.ComboBox4.Text(), "Regál");
+        TypePick(f.ComboBox2, "čapek");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(f.ComboBox2.Text(), "čapek");
+        EXPECT_TRUE(f.ComboBox3.Focused()) << "Enter moved on";
+        f.BitBtn2.Click();
+        EXPECT_EQ(SqlLines(), (Lines{"SELECT * FROM Knihy", "WHERE Nazev LIKE '%Válk%'", " AND Autor LIKE '%čapek%'",
+                                     " AND Umisteni LIKE '%Regál%'", "ORDER BY Kod"}));
+        EXPECT_EQ(Codes(), (Lines{"K1"}));
+
+        // Picked from the open list: the whole item.
+        f.ComboBox2.SetFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        f.ComboBox4.SetFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        ASSERT_TRUE(f.ComboBox4.view()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(f.ComboBox4.Text(), "Regál A");
+        f.Edit1.SetFocus();
+        EXPECT_EQ(f.ComboBox4.Text(), "Regál A") << "the picked item is the remembered text";
+        f.BitBtn2.Click();
+        EXPECT_EQ(Codes(), (Lines{"K1", "K3"}));
     });
 }
 

@@ -8,6 +8,7 @@
 #include "catalogue/FiltrKnih.h"
 #include "platform/ui/RichText.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <filesystem>
@@ -48,12 +49,11 @@ protected:
     // Codes of the books the list shows, in its order.
     static Lines Codes() { return Shown(0); }
 
-    // Types into a pick list and drops what typing completed, so the text is what was typed.
+    // Types into a pick list key by key.
     static void TypePick(ui::TComboBox& pick, const std::string& text)
     {
         pick.SetFocus();
-        TypeKeys(&pick, ui::Q(text));
-        QTest::keyClick(&pick, Qt::Key_Delete);
+        TypeKeys(QApplication::focusWidget(), ui::Q(text));
     }
 
     static void TypeEdit(ui::TEdit& edit, const std::string& text)

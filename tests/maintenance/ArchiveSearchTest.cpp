@@ -6,6 +6,8 @@
 #include "app/Hlavni.h"
 #include "maintenance/HledaniVArchivu.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QTest>
 
 #include <functional>
@@ -246,6 +248,37 @@ TEST_F(ArchiveSearchTest, DayBoxesKeepANumberInStepWithTheirArrows)
         EXPECT_TRUE(f.Edit4.hasFocus());
         f.BitBtn2.Click();
     });
+}
+
+// The reader and title lists open while the librarian types into them, complete to a name of the
+// list (they are compared for equality), and the keys still go into the text; Enter takes the
+// name and moves on.
+TEST_F(ArchiveSearchTest, ReaderAndTitleListsOpenAndCompleteWhileTyping)
+{
+    Search([](TForm7& f) {
+        f.ComboBox1.SetFocus();
+        TypeKeys(QApplication::focusWidget(), QStringLiteral("nov"));
+        EXPECT_TRUE(f.ComboBox1.view()->isVisible());
+        EXPECT_EQ(f.ComboBox1.Text(), "Novák Jan");
+        TypeKeys(QApplication::focusWidget(), QStringLiteral("ák"));
+        EXPECT_EQ(f.ComboBox1.Text(), "Novák Jan");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(f.ComboBox1.view()->isVisible());
+        EXPECT_TRUE(f.Edit1.hasFocus());
+
+        f.ComboBox2.SetFocus();
+        TypeKeys(QApplication::focusWidget(), QStringLiteral("o"));
+        ASSERT_TRUE(f.ComboBox2.view()->isVisible());
+        EXPECT_EQ(f.ComboBox2.Text(), "O'Neill a spol.");
+        // Moved to another title in the open list: Enter takes that one.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(f.ComboBox2.Text(), "Krakatit");
+        EXPECT_TRUE(f.Edit2.hasFocus());
+        f.BitBtn1.Click();
+    });
+    EXPECT_EQ(Listed(), std::vector<int>{18});
+    EXPECT_EQ(Form1->Label20.Caption(), "Při vyhledávání v archivu byl nalezen 1 záznam.");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/ui/ComboBox.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 
 #include <string>
@@ -15,6 +16,18 @@
 namespace {
 
 using ui::TComboBoxStyle;
+
+// Types key by key into whatever has the keyboard focus (an open list, when one is open), Czech
+// letters each as a key of their own.
+void TypeKeys(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(QApplication::focusWidget(), static_cast<char>(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
 
 class ComboBoxTest : public ui_test::UiTest, public ::testing::WithParamInterface<TComboBoxStyle> {
 protected:
@@ -176,15 +189,67 @@ TEST_F(EditableComboTest, TypingSelectsTheFirstItemBeginningWithTheText)
     EXPECT_EQ(seen.back(), (std::pair<std::string, int>{"x", -1}));
 }
 
-TEST_F(EditableComboTest, WithoutCompletionTypingOnlyDropsTheSelection)
+// A criterion box keeps exactly what was typed, over items that begin with it or differ only in
+// letter case, also when Enter is pressed; an item picked from the list still goes in.
+TEST_F(EditableComboTest, CriterionKeepsTheTypedTextUntilAnItemIsPicked)
 {
-    box.SetItems({"Novák Jan"});
-    box.SetAutoComplete(false);
+    box.SetItems({"Regál A", "Žofie", "Tajemný les"});
+    box.SetTypingRule(ui::TTypingRule::trCriterion);
+    std::vector<std::string> seen;
+    box.OnChange = [&](ui::TObject*) { seen.push_back(box.Text()); };
     ShowActive(form);
     box.SetFocus();
-    QTest::keyClicks(QApplication::focusWidget(), ui::Q("Nov"));
-    EXPECT_EQ(box.Text(), "Nov");
+    TypeKeys(ui::Q("Regál"));
+    EXPECT_EQ(box.Text(), "Regál");
     EXPECT_EQ(box.ItemIndex(), -1);
+    EXPECT_EQ(seen.back(), "Regál");
+    box.lineEdit()->selectAll();
+    TypeKeys(ui::Q("žofie"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(box.Text(), "žofie") << "not re-cased by Enter";
+    EXPECT_EQ(seen.back(), "žofie");
+
+    // The list opened with F4, the item reached with the arrows and taken with Enter.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    ASSERT_TRUE(box.view()->isVisible());
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(box.Text(), "Tajemný les");
+    EXPECT_EQ(box.ItemIndex(), 2);
+    EXPECT_EQ(seen.back(), "Tajemný les");
+}
+
+// A box that opens its list while typing: the list opens at the first key and shows the item the
+// text completes to, the further keys still go into the text, and Enter takes the item the
+// librarian moved to in the list.
+TEST_F(EditableComboTest, ListOpenedWhileTypingLeavesTheKeysToTheText)
+{
+    box.SetItems({"Novák Jan", "Nováková Eva", "Čapek Karel"});
+    box.SetDropDownWhileTyping(true);
+    std::vector<std::string> seen;
+    box.OnChange = [&](ui::TObject*) { seen.push_back(box.Text()); };
+    ShowActive(form);
+    box.SetFocus();
+    TypeKeys(ui::Q("nov"));
+    ASSERT_TRUE(box.view()->isVisible());
+    EXPECT_EQ(box.Text(), "Novák Jan");
+    EXPECT_EQ(box.view()->currentIndex().row(), 0);
+    TypeKeys(ui::Q("áko"));
+    EXPECT_EQ(box.Text(), "Nováková Eva");
+    EXPECT_EQ(box.ItemIndex(), 1);
+    EXPECT_EQ(box.view()->currentIndex().row(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(box.Text(), "Nováko");
+    EXPECT_FALSE(box.view()->currentIndex().isValid()) << "a text that is no item shows none";
+    EXPECT_EQ(seen.size(), 7u) << "one change per key";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(box.view()->isVisible());
+    EXPECT_EQ(box.Text(), "Novák Jan");
+    EXPECT_EQ(box.ItemIndex(), 0);
+    EXPECT_EQ(seen.back(), "Novák Jan");
 }
 
 TEST_F(EditableComboTest, EnteringTheBoxSelectsItsText)
