@@ -78,8 +78,8 @@ void TDBGrid::DataChanged(data::TDataEvent event, const data::TField*)
         stale_ = true;
         return;
     }
-    if (committing_ > 0) {
-        reloadAfterCommit_ = true;
+    if (keepEditor_ > 0) {
+        reloadWhenFree_ = true;
         return;
     }
     if (stale_) {
@@ -213,18 +213,44 @@ void TDBGrid::commitData(QWidget* editor)
     // editor, or it would keep an editor it no longer knows.
     const QPointer<QWidget> open(editor);
     QAbstractItemDelegate* delegate = itemDelegateForIndex(currentIndex());
-    ++committing_;
+    ++keepEditor_;
     QTableView::commitData(editor);
-    --committing_;
-    if (committing_ > 0 || !reloadAfterCommit_)
+    --keepEditor_;
+    if (keepEditor_ > 0 || !reloadWhenFree_)
         return;
-    reloadAfterCommit_ = false;
+    reloadWhenFree_ = false;
     Reload(); // takes the editor away
     // The view lets go only of its own delegate's watch on the editor, not a column's delegate's.
     if (open && delegate != nullptr)
         open->removeEventFilter(delegate);
     if (hadFocus && !hasFocus())
         setFocus(Qt::OtherFocusReason);
+}
+
+bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    // Typing into a stored row edits its record, as the navigator's edit button would.
+    data::TDataSet* ds = DataSource() != nullptr ? DataSource()->DataSet() : nullptr;
+    if (ds != nullptr && ds->Active() && ds->State() == data::TDataSetState::dsBrowse &&
+        index.row() == model_->CursorRow()) {
+        ++keepEditor_; // the rows stay as they are
+        Application.RunHandler([ds] { ds->Edit(); });
+        --keepEditor_;
+        reloadWhenFree_ = false;
+    }
+    return true;
+}
+
+void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    // Escape: the record goes back to how it was, unless something else of it was changed.
+    data::TDataSet* ds = DataSource() != nullptr ? DataSource()->DataSet() : nullptr;
+    if (hint == QAbstractItemDelegate::RevertModelCache && ds != nullptr && ds->Active() &&
+        ds->State() == data::TDataSetState::dsEdit && !ds->Modified())
+        Application.RunHandler([ds] { ds->Cancel(); });
 }
 
 void TDBGrid::CommitEdit()

@@ -14,7 +14,9 @@
 //
 // Read-only by default. An editable grid edits a cell in place through the dataset (Edit,
 // SetAsString, Post); a value the field refuses is reported by the application's error display and
-// the edit is cancelled. A new row whose shown cells are all blank is cancelled, never posted.
+// the edit is cancelled. While a cell editor is open on a stored row the dataset is in edit state,
+// so a navigator offers post and cancel; Escape in the editor cancels. A new row whose shown cells
+// are all blank is cancelled, never posted.
 
 #include "platform/ui/Control.h"
 #include "platform/ui/DataSource.h"
@@ -93,6 +95,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void commitData(QWidget* editor) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class detail::DBGridModel;
@@ -111,8 +115,8 @@ private:
     std::unique_ptr<detail::DBGridModel> model_;
     int syncing_ = 0;
     bool stale_ = false; // changes passed over while hidden
-    int committing_ = 0;             // a cell editor's text is being put into the record
-    bool reloadAfterCommit_ = false; // and the rows changed meanwhile
+    int keepEditor_ = 0;           // the open cell editor must outlive what the dataset does now
+    bool reloadWhenFree_ = false;  // and the rows changed meanwhile
 };
 
 } // namespace ui

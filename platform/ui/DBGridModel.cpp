@@ -264,8 +264,12 @@ bool DBGridModel::setData(const QModelIndex& index, const QVariant& value, int r
     bool ok = Application.RunHandler([&] {
         if (index.row() != CursorRow() && ds->State() != data::TDataSetState::dsInsert)
             ds->SetRecNo(index.row() + 1);
-        if (field->AsString() == text && ds->State() == data::TDataSetState::dsBrowse)
-            return; // nothing changed
+        if (field->AsString() == text && ds->State() != data::TDataSetState::dsInsert) {
+            // Nothing changed: a record put into edit state by the cell editor alone goes back.
+            if (ds->State() == data::TDataSetState::dsEdit && !ds->Modified())
+                ds->Cancel();
+            return;
+        }
         if (ds->State() == data::TDataSetState::dsBrowse)
             ds->Edit();
         try {

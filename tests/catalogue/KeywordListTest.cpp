@@ -150,11 +150,28 @@ TEST_F(KeywordList, NavigatorButtonsSaveWhatIsTypedInTheCell)
                               click(ui::TNavigateBtn::nbInsert);
                               apptest::TypeIntoGrid(list.DBGrid1, QStringLiteral("omyl"));
                               click(ui::TNavigateBtn::nbDelete);
-                              // Renaming an existing keyword in the cell, saved by the navigator.
+                              // Renaming an existing keyword in the cell: the navigator offers
+                              // post while the cell is typed in, and saves it.
                               list.DBGrid1.ClickCell(0, 0);
                               QTest::keyClick(&list.DBGrid1, Qt::Key_F2);
                               QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
                               apptest::TypeIntoGrid(list.DBGrid1, QStringLiteral(" z hor"));
+                              EXPECT_TRUE(list.DBNavigator1.ButtonEnabled(ui::TNavigateBtn::nbPost));
+                              click(ui::TNavigateBtn::nbPost);
+                              EXPECT_EQ(list.Table1.State(), data::TDataSetState::dsBrowse);
+                              // Escape in the cell leaves the keyword as it was; so does cancel.
+                              list.DBGrid1.ClickCell(1, 0);
+                              apptest::TypeIntoGrid(list.DBGrid1, QStringLiteral("x"));
+                              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                              EXPECT_EQ(list.Table1.State(), data::TDataSetState::dsBrowse);
+                              apptest::TypeIntoGrid(list.DBGrid1, QStringLiteral("y"));
+                              click(ui::TNavigateBtn::nbCancel);
+                              EXPECT_EQ(list.Table1.State(), data::TDataSetState::dsBrowse);
+                              // Moving on saves what is typed as well.
+                              list.DBGrid1.ClickCell(2, 0);
+                              QTest::keyClick(&list.DBGrid1, Qt::Key_F2);
+                              QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+                              apptest::TypeIntoGrid(list.DBGrid1, QStringLiteral("!"));
                               click(ui::TNavigateBtn::nbNext);
                               // The focus stays in the grid: the next keys go to a cell again.
                               EXPECT_TRUE(list.DBGrid1.hasFocus());
@@ -162,9 +179,10 @@ TEST_F(KeywordList, NavigatorButtonsSaveWhatIsTypedInTheCell)
                           }));
     Form9->ShowModal();
     EXPECT_EQ(CountRecords("KlicovaSlova.DB"), 4);
-    EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev='hrady'"), 1);
+    EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev='hrady!'"), 1);
     EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev='zámky'"), 1);
     EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev='pohádky z hor'"), 1);
+    EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev='zvířata'"), 1);
     EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev='omyl'"), 0);
     EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev=''"), 0);
     EXPECT_TRUE(warnings.Logged().empty()) << warnings.Logged().front();
