@@ -1,6 +1,7 @@
 // Lendar: the lending library's main program.
 
 #include "app/CreateWindows.h"
+#include "platform/sys/RuntimeFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 
@@ -11,7 +12,10 @@
 
 int main(int argc, char* argv[])
 {
+    // Without a login session Qt would warn that it has no runtime folder; give it one.
+    sys::EnsureRuntimeFolder();
     QApplication qt(argc, argv);
+    ui::Application.LoadQtTranslation();
     ui::Application.Title = "Orbelin Pernoka";
     ui::Application.HelpFile = "";
     QApplication::setApplicationName(QStringLiteral("Orbelin Pernoka"));

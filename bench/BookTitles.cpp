@@ -75,12 +75,14 @@ std::string AdjectiveNoun(std::mt19937& random)
 }
 
 // The first letter in upper case (a Czech letter takes one or two bytes).
-std::string Capitalised(std::string title)
+std::string Capitalised(std::string_view title)
 {
     if (title.empty())
-        return title;
-    const std::size_t length = static_cast<unsigned char>(title[0]) < 0x80 ? 1 : 2;
-    return sys::UpperCzech(std::string_view(title).substr(0, length)) + title.substr(length);
+        return {};
+    const std::size_t length = static_cast<unsigned char>(title.front()) < 0x80 ? 1 : 2;
+    std::string result = sys::UpperCzech(title.substr(0, length));
+    result += title.substr(length);
+    return result;
 }
 
 } // namespace
@@ -110,7 +112,7 @@ std::string BookTitle(std::mt19937& random)
     } else {
         title = Pick(random, kNouns).word; // "Prázdniny"
     }
-    return Capitalised(std::move(title));
+    return Capitalised(title);
 }
 
 } // namespace bench

@@ -1,7 +1,8 @@
 #pragma once
-// Fills a program folder's tables with a realistic large library, written through the dataset
-// layer as the program itself would: books, readers, loans (some still open) and archived loans,
-// with Czech names and titles.
+// Fills a program folder's tables with a realistic library, written through the dataset layer as
+// the program itself would: books with every field a school fills in (some discarded), readers
+// (some inactive), loans (some open, some overdue), archived loans, the code lists and keywords,
+// and a few saved filters in Data/Filters, with Czech names and titles.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,7 +24,8 @@ struct LibrarySize {
 bool SetSizeOption(LibrarySize& size, const std::string& option, int value);
 
 // The folder must hold the table files (a copy of the program folder). `today` is the date
-// the open loans are counted to, as days since 30.12.1899. Progress lines go to `log`.
+// the open loans are counted to, as days since 30.12.1899. Progress lines go to `log`. The
+// folder's lock file, when this made it, is removed again at the end.
 void GenerateLibrary(const std::filesystem::path& folder, const LibrarySize& size, double today,
                      const std::function<void(const std::string&)>& log);
 

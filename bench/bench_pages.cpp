@@ -168,8 +168,11 @@ int main(int argc, char** argv)
             Raw raw(copy);
             rawEmpty = Millis([&] {
                 std::string sql = "BEGIN;";
-                for (int n = 0; n < static_cast<int>(kEmptied.size()); ++n)
-                    sql += "DELETE FROM " + TableOf(raw.db, "t" + std::to_string(n)) + ";";
+                for (int n = 0; n < static_cast<int>(kEmptied.size()); ++n) {
+                    std::string alias = "t";
+                    alias += std::to_string(n);
+                    sql += "DELETE FROM " + TableOf(raw.db, alias) + ";";
+                }
                 raw.Exec(sql + "COMMIT;");
             });
         }

@@ -3,10 +3,9 @@
 
 #include "app/Hlavni.h"
 #include "catalogue/FiltrKnih.h"
-#include "platform/sys/AtomicFile.h"
+#include "catalogue/SavedFilterFile.h"
 #include "platform/sys/CzechText.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/RichText.h"
 
 #include <system_error>
 
@@ -15,16 +14,11 @@ namespace {
 const char* const kNameTitle = "Zadejte název filtru";
 const char* const kNamePrompt = "Zadejte prosím název filtru:";
 
-std::filesystem::path FilterFile(const std::filesystem::path& folder, const std::string& name)
-{
-    return folder / std::filesystem::u8path(name + ".flt");
-}
-
 } // namespace
 
 std::filesystem::path TForm10::FiltersFolder() const
 {
-    return std::filesystem::u8path(Form1->Edit13.Text()) / "Data" / "Filters";
+    return catalogue::SavedFiltersFolder(std::filesystem::u8path(Form1->Edit13.Text()));
 }
 
 void TForm10::ListSavedFilters(ui::TComboBox& target)
@@ -49,15 +43,15 @@ void TForm10::ComboBox9Click(ui::TObject*)
     // The first item stands for no saved filter; it is never a file name.
     if (ComboBox9.ItemIndex() == 0 || name == kNoSavedFilter)
         return;
-    RichEdit1.LoadFromFile(FilterFile(FiltersFolder(), name));
+    RichEdit1.LoadFromFile(catalogue::SavedFilterFile(FiltersFolder(), name));
     SetCriteria(catalogue::ParseFilterRecordLine(RichEdit1.Text()));
 }
 
 bool TForm10::WriteFilter(const std::string& name)
 {
     RichEdit1.SetText(catalogue::FilterRecordLine(Criteria()));
-    const sys::Status status =
-        sys::WriteFileAtomically(FilterFile(FiltersFolder(), name), ui::TextToRtf(RichEdit1.Text()), 0644);
+    const sys::Status status = catalogue::WriteSavedFilter(catalogue::SavedFilterFile(FiltersFolder(), name),
+                                                           RichEdit1.Text());
     if (!status) {
         ui::MessageBox(nullptr, "Filtr se nepodařilo uložit.\n" + status.message, "Uložení filtru",
                        ui::MB_OK | ui::MB_ICONERROR);
@@ -137,7 +131,7 @@ void TForm10::BitBtn7Click(ui::TObject*)
         return;
     }
     std::error_code error;
-    std::filesystem::remove(FilterFile(FiltersFolder(), ComboBox9.Item(selected)), error);
+    std::filesystem::remove(catalogue::SavedFilterFile(FiltersFolder(), ComboBox9.Item(selected)), error);
     if (error) {
         ui::MessageBox(nullptr, "Filtr se nepodařilo vymazat.\n" + error.message(), "Vymazání filtru",
                        ui::MB_OK | ui::MB_ICONERROR);

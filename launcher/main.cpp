@@ -3,6 +3,7 @@
 
 #include "launcher/Alias.h"
 #include "launcher/ConsoleDialogs.h"
+#include "platform/sys/RuntimeFolder.h"
 #include "platform/ui/Application.h"
 
 #include <QApplication>
@@ -13,7 +14,10 @@
 #include <stdexcept>
 
 int main(int argc, char* argv[]) {
+    // Without a login session Qt would warn that it has no runtime folder; give it one.
+    sys::EnsureRuntimeFolder();
     QApplication qt(argc, argv);
+    ui::Application.LoadQtTranslation();
     ui::Application.Title = "Orbelin Pernoka 2.1 CZ";
     QApplication::setApplicationName(QStringLiteral("Orbelin Pernoka 2.1 CZ"));
 

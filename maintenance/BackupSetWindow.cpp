@@ -1,7 +1,9 @@
 #include "maintenance/BackupSetWindow.h"
 
 #include "app/Hlavni.h"
+#include "maintenance/ExportDatabaze.h"
 #include "maintenance/Hledat.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FocusColors.h"
 #include "platform/ui/ProgressCaption.h"
@@ -92,4 +94,15 @@ void TBackupSetWindow::StepProgress(ui::TProgressBar& bar)
     bar.StepBy(1);
     ui::ShowProgressCaption(*this, title_, bar);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool TBackupSetWindow::RefusedWhileExporting(const std::string& what)
+{
+    if (frmExport == nullptr || !frmExport->Exporting())
+        return false;
+    ui::MessageBox(this,
+                   "Během exportu databáze nelze " + what +
+                       ". Nic nebylo změněno.\nPočkejte prosím, až export skončí, a zkuste to znovu.",
+                   title_, ui::MB_OK | ui::MB_ICONERROR);
+    return true;
 }

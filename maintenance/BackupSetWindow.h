@@ -42,6 +42,10 @@ protected:
     void StepProgress(ui::TProgressBar& bar);
     // The bar under the folder box.
     static void PlaceBar(ui::TProgressBar& bar, const std::string& name);
+    // While an export runs (its window is not modal), the tables it reads must not be released or
+    // replaced under it: the librarian is told so and nothing is done. `what` names the command
+    // ("zálohovat data"). True when refused.
+    bool RefusedWhileExporting(const std::string& what);
 
 private:
     std::string title_;

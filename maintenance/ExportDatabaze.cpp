@@ -341,6 +341,14 @@ void TfrmExport::Timer1Timer(ui::TObject*)
         return;
     }
     const auto dataSets = SourceDataSets();
+    // A source closed under the export (its file released by another command) has no more rows
+    // to give: what was written is not the whole table, so the export fails rather than finish.
+    for (data::TDataSet* dataSet : dataSets)
+        if (!dataSet->Active()) {
+            AbortExport("Export databáze byl přerušen, protože zdrojová databáze byla mezitím uzavřena. "
+                        "Soubor " + target_ + " nebyl vytvořen ani změněn.");
+            return;
+        }
     for (data::TDataSet* dataSet : dataSets)
         dataSet->DisableControls();
     bool more = false;

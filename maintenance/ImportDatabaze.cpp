@@ -2,9 +2,11 @@
 
 #include "app/Hlavni.h"
 #include "catalogue/KlicovaSlova.h"
+#include "maintenance/transfer/LentBooks.h"
 #include "maintenance/transfer/TimeSlice.h"
 #include "platform/sys/ProgramFolder.h"
 
+#include <charconv>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -15,6 +17,15 @@ TfrmImport* frmImport = nullptr;
 namespace {
 
 const char* const kTitle = "Import databáze";
+
+// The fields that together tell apart two old records of one key (two pupils of one name) when
+// the import holds them unchanged.
+const std::vector<std::string>& RecordKeyFields(int item)
+{
+    static const std::vector<std::string> readers{"Jmeno", "Trida", "Kategorie", "Poznamka", "Stav"};
+    static const std::vector<std::string> books{"Kod", "Nazev", "Autor", "Kategorie", "Umisteni", "Signatura"};
+    return item == kBooks ? books : readers;
+}
 
 fs::path ProgramFolder()
 {
@@ -175,6 +186,8 @@ void TfrmImport::Button3Click(ui::TObject*)
     try {
         lookups_.Clear();
         newNumbers_.Clear();
+        newRecords_.Clear();
+        unmatched_ = 0;
         if (item_ == kLoans || item_ == kArchive)
             lookups_.Load();
         if (item_ == kBooks || item_ == kReaders) {
@@ -183,19 +196,9 @@ void TfrmImport::Button3Click(ui::TObject*)
             old.TableName = item.targets.front().table;
             old.ReadOnly = true;
             old.Open();
-            newNumbers_.ReadOld(old, books ? "Kod" : "Jmeno");
+            newNumbers_.ReadOld(old, {books ? "Kod" : "Jmeno"});
+            newRecords_.ReadOld(old, RecordKeyFields(item_));
             old.Close();
-            if (books) {
-                data::TTable loans;
-                loans.TableName = "Výpůjčky.db";
-                loans.ReadOnly = true;
-                loans.Open();
-                // A book whose code has an open loan is lent.
-                const auto open = loans.ReadTexts({"CisloKnihy"}, "VracenoB='False'");
-                for (const std::string& number : open[0])
-                    if (!number.empty())
-                        newNumbers_.Mark(std::stoll(number));
-            }
         }
         CloseMainWindow();
         transaction_ = std::make_unique<data::TTransaction>();
@@ -234,6 +237,7 @@ void TfrmImport::BindFields()
     codeListColumn_ = nullptr;
     flag_ = flagKey_ = numberKey_ = readerNumber_ = bookNumber_ = returnedFlag_ = -1;
     readerName_ = bookCode_ = returned_ = nullptr;
+    recordKey_.clear();
     append_ = std::make_unique<data::TBulkAppend>(Table1);
     const ImportItem& item = ImportItemOf(item_);
     if (item_ == kCodeLists) {
@@ -247,8 +251,7 @@ void TfrmImport::BindFields()
         numberKey_ = append_->FieldIndex("Jmeno");
     } else if (item_ == kBooks) {
         flag_ = append_->FieldIndex("Pujceno");
-        flagKey_ = append_->FieldIndex("Kod");
-        numberKey_ = flagKey_;
+        numberKey_ = append_->FieldIndex("Kod");
     } else if (item_ == kLoans || item_ == kArchive) {
         readerNumber_ = append_->FieldIndex("CisloCtenare");
         bookNumber_ = append_->FieldIndex("CisloKnihy");
@@ -259,6 +262,9 @@ void TfrmImport::BindFields()
             returned_ = &Dbf1.FieldByName("Vraceno");
         }
     }
+    if (item_ == kReaders || item_ == kBooks)
+        for (const std::string& field : RecordKeyFields(item_))
+            recordKey_.push_back(append_->FieldIndex(field));
     for (const auto& [target, column] : item.mapping) {
         // The loans table holds numbers in place of the names: they are looked up per record.
         if (item_ == kLoans && (target == "Ctenar" || target == "KodKnihy" || target == "Kniha"))
@@ -327,7 +333,8 @@ void TfrmImport::CopyRecord()
         append_->SetText(flag_, append_->Text(flagKey_) == "Aktivní" ? "True" : "False");
         break;
     case kBooks:
-        append_->SetText(flag_, newNumbers_.Marked(append_->Text(flagKey_)) ? "True" : "False");
+        // The books with an open loan are marked lent once the loans follow them (FinishImport).
+        append_->SetText(flag_, "False");
         break;
     default:
         break;
@@ -335,8 +342,13 @@ void TfrmImport::CopyRecord()
     if (numberKey_ >= 0) {
         // The key as stored: the loans of the record it replaces follow it by that.
         key_.assign(append_->Text(numberKey_));
+        keyTexts_.clear();
+        for (const int field : recordKey_)
+            keyTexts_.emplace_back(append_->Text(field));
+        NewNumbers::KeyOf(keyTexts_, recordKeyText_);
         const std::int64_t number = append_->Append();
         newNumbers_.Imported(key_, number);
+        newRecords_.Imported(recordKeyText_, number);
         return;
     }
     append_->Append();
@@ -369,11 +381,27 @@ void TfrmImport::RepointLoans()
 {
     if (item_ != kBooks && item_ != kReaders)
         return;
+    // A loan follows its record only to the one imported record that unambiguously took its
+    // place: by the key (a name, a code) when it is once in the table and once in the file, else
+    // by the whole record. Any other loan of an old record is left without one and counted,
+    // never put on a wrong reader or book.
+    const auto newNumber = [this](std::int64_t old) {
+        const auto number = newNumbers_.Of(old);
+        return number ? number : newRecords_.Of(old);
+    };
+    const std::string field = item_ == kBooks ? "CisloKnihy" : "CisloCtenare";
     data::TTable loans;
     loans.TableName = "Výpůjčky.db";
     loans.Open();
-    loans.RenumberField(item_ == kBooks ? "CisloKnihy" : "CisloCtenare",
-                        [this](std::int64_t old) { return newNumbers_.Of(old); });
+    unmatched_ = loans.RewriteTexts({field}, "", [&](std::vector<std::string>& loan) {
+        std::int64_t old = 0;
+        const auto [end, error] = std::from_chars(loan[0].data(), loan[0].data() + loan[0].size(), old);
+        if (loan[0].empty() || error != std::errc() || !newNumbers_.Had(old) || newNumber(old))
+            return false;
+        loan[0].clear();
+        return true;
+    });
+    loans.RenumberField(field, newNumber);
     loans.Close();
 }
 
@@ -389,6 +417,7 @@ void TfrmImport::AbortImport(const std::string& message)
     }
     lookups_.Clear();
     newNumbers_.Clear();
+    newRecords_.Clear();
     RefreshMainWindow();
     Button3.Show();
     ProgressBar1.SetPosition(0);
@@ -403,6 +432,9 @@ void TfrmImport::FinishImport()
         Table1.Close();
         Dbf1.Close();
         RepointLoans();
+        // Books and loans agree on which books are lent, in the same transaction as the import.
+        if (item_ == kBooks || item_ == kLoans)
+            MatchBooksToOpenLoans();
         transaction_->Commit();
         transaction_.reset();
     } catch (const std::exception& e) {
@@ -412,10 +444,22 @@ void TfrmImport::FinishImport()
     }
     lookups_.Clear();
     newNumbers_.Clear();
+    newRecords_.Clear();
     RefreshMainWindow();
     ProgressBar1.SetPosition(ProgressBar1.Max());
     SetCaption(std::string(kTitle) + " - 100% dokončeno");
-    ui::MessageBox(this, "Import databáze byl úspěšně dokončen.", kTitle, ui::MB_OK | ui::MB_ICONINFORMATION);
+    if (unmatched_ > 0) {
+        const bool books = item_ == kBooks;
+        ui::MessageBox(this,
+                       std::string("Import databáze byl úspěšně dokončen.\n\nPočet výpůjček, které nebylo možné "
+                                   "jednoznačně přiřadit ") +
+                           (books ? "k importovaným knihám" : "k importovaným čtenářům") + ": " +
+                           std::to_string(unmatched_) + ". Tyto výpůjčky zůstaly bez " + (books ? "knihy" : "čtenáře") +
+                           ".",
+                       kTitle, ui::MB_OK | ui::MB_ICONWARNING);
+    } else {
+        ui::MessageBox(this, "Import databáze byl úspěšně dokončen.", kTitle, ui::MB_OK | ui::MB_ICONINFORMATION);
+    }
     Close();
 }
 
@@ -428,7 +472,7 @@ std::vector<data::TDataSet*> TfrmImport::MainWindowDataSets() const
     case kCodeLists: return {&Form1->Table4, &Form1->Table5, &Form1->Table6, &Form1->Table7};
     case kReaders: return {&Form1->Table3, &Form1->Table1, &Form1->Query2};
     case kBooks: return {&Form1->Table3, &Form1->Table2, &Form1->Query1};
-    case kLoans: return {&Form1->Table3};
+    case kLoans: return {&Form1->Table3, &Form1->Table2, &Form1->Query1};
     case kKeywords:
         if (Form9 != nullptr)
             return {&Form9->Table1};

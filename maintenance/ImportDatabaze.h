@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TfrmImport : public ui::TForm {
@@ -60,7 +61,8 @@ private:
     void CopyRecord();
     // The fields of the current target table and the source columns they take.
     void BindFields();
-    // Points the loans at the records the import gave new numbers (books by code, readers by name).
+    // Points the loans at the records the import gave new numbers (books by code, readers by
+    // name); counts the loans left without one in unmatched_.
     void RepointLoans();
     // The main window's datasets over the chosen tables; closed during the import, reopened after.
     std::vector<data::TDataSet*> MainWindowDataSets() const;
@@ -76,7 +78,7 @@ private:
     std::unique_ptr<data::TBulkAppend> append_; // adds the records to the current target table
     std::vector<std::pair<int, data::TField*>> fields_; // target field (of append_), source column
     data::TField* codeListColumn_ = nullptr;
-    // Readers: Aktivni from Stav; books: Pujceno from Kod (the target fields).
+    // Readers: Aktivni from Stav (the target fields); books: Pujceno.
     int flag_ = -1;
     int flagKey_ = -1;
     int numberKey_ = -1; // the key the loans follow the new records by
@@ -88,8 +90,13 @@ private:
     std::string value_, key_, reader_, code_;
     transfer::LookupTexts lookups_;
     // Books and readers: the loans follow the imported records to their new numbers (books by
-    // code, readers by name); a book whose code had an open loan is lent.
+    // code, readers by name; by the whole record where the code or name is not unambiguous).
     transfer::NewNumbers newNumbers_;
+    transfer::NewNumbers newRecords_;
+    std::vector<int> recordKey_; // the target fields of the whole-record key
+    std::vector<std::string_view> keyTexts_;
+    std::string recordKeyText_;
+    int unmatched_ = 0; // loans left without their reader or book
 };
 
 extern TfrmImport* frmImport;

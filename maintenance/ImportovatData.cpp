@@ -42,6 +42,8 @@ void TForm8::FormShow(ui::TObject*)
 
 void TForm8::BitBtn2Click(ui::TObject*)
 {
+    if (RefusedWhileExporting("obnovit data"))
+        return;
     const std::string folder = Edit1.Text();
     // A backup set is read from any drive.
     std::error_code error;

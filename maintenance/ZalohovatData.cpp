@@ -40,6 +40,8 @@ void TForm6::FormShow(ui::TObject*)
 
 void TForm6::BitBtn2Click(ui::TObject*)
 {
+    if (RefusedWhileExporting("zálohovat data"))
+        return;
     const std::string folder = Edit1.Text();
     // Only a fixed disk takes a backup: a removable, network, optical or memory drive is refused.
     if (sys::DriveTypeOf(folder) != sys::DriveType::Fixed) {

@@ -8,11 +8,35 @@
 
 namespace transfer {
 
-void NewNumbers::ReadOld(data::TTable& table, const std::string& keyField)
+void NewNumbers::KeyOf(const std::vector<std::string_view>& texts, std::string& key)
+{
+    key.clear();
+    if (texts.empty() || texts.front().empty())
+        return;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            key += '\x1f'; // a character no field holds
+        key += texts[i];
+    }
+}
+
+void NewNumbers::ReadOld(data::TTable& table, const std::vector<std::string>& keyFields)
 {
     Clear();
-    auto rows = table.ReadTexts({"Cislo", keyField}, "");
-    oldKeys_ = std::move(rows[1]);
+    std::vector<std::string> fields{"Cislo"};
+    fields.insert(fields.end(), keyFields.begin(), keyFields.end());
+    auto rows = table.ReadTexts(fields, "");
+    if (keyFields.size() == 1) {
+        oldKeys_ = std::move(rows[1]);
+    } else {
+        oldKeys_.resize(rows[0].size());
+        std::vector<std::string_view> texts(keyFields.size());
+        for (std::size_t record = 0; record < rows[0].size(); ++record) {
+            for (std::size_t i = 0; i < keyFields.size(); ++i)
+                texts[i] = rows[i + 1][record];
+            KeyOf(texts, oldKeys_[record]);
+        }
+    }
     oldNumbers_.reserve(rows[0].size());
     for (const std::string& text : rows[0]) {
         std::int64_t number = 0;
@@ -47,7 +71,8 @@ void NewNumbers::ReadOld(data::TTable& table, const std::string& keyField)
     slots_.assign(size, Slot{});
     keyOf_.assign(count, kNone);
     newNumbers_.assign(count, 0);
-    marked_.assign(count, false);
+    oldCount_.assign(count, 0);
+    importedCount_.assign(count, 0);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string& key = oldKeys_[i];
         if (key.empty())
@@ -62,6 +87,8 @@ void NewNumbers::ReadOld(data::TTable& table, const std::string& keyField)
             first = static_cast<std::uint32_t>(i);
         }
         keyOf_[i] = first;
+        if (oldCount_[first] < 2)
+            ++oldCount_[first];
     }
 }
 
@@ -72,7 +99,8 @@ void NewNumbers::Clear()
     byNumber_.clear();
     keyOf_.clear();
     newNumbers_.clear();
-    marked_.clear();
+    oldCount_.clear();
+    importedCount_.clear();
     slots_.clear();
     lastKey_.clear();
     lastFirst_ = kNone;
@@ -105,13 +133,6 @@ std::uint32_t NewNumbers::Position(std::int64_t old) const
     return it != oldNumbers_.end() && *it == old ? static_cast<std::uint32_t>(it - oldNumbers_.begin()) : kNone;
 }
 
-void NewNumbers::Mark(std::int64_t old)
-{
-    const std::uint32_t position = Position(old);
-    if (position != kNone && keyOf_[position] != kNone)
-        marked_[keyOf_[position]] = true;
-}
-
 std::uint32_t NewNumbers::FirstOfKey(std::string_view key) const
 {
     if (key.empty())
@@ -134,26 +155,26 @@ std::uint32_t NewNumbers::FirstOfKey(std::string_view key) const
     return first;
 }
 
-bool NewNumbers::Marked(std::string_view key) const
-{
-    const std::uint32_t first = FirstOfKey(key);
-    return first != kNone && marked_[first];
-}
-
 void NewNumbers::Imported(std::string_view key, std::int64_t number)
 {
     const std::uint32_t first = FirstOfKey(key);
-    if (first != kNone && newNumbers_[first] == 0) {
+    if (first == kNone)
+        return;
+    if (importedCount_[first] < 2)
+        ++importedCount_[first];
+    if (newNumbers_[first] == 0)
         newNumbers_[first] = number;
-        resolvedCurrent_ = false;
-    }
+    resolvedCurrent_ = false;
 }
 
 void NewNumbers::Resolve() const
 {
     // Dense numbers index the table by number, as byNumber_ does; others by position.
-    const auto newNumberAt = [&](std::uint32_t position) {
-        return position == kNone || keyOf_[position] == kNone ? 0 : newNumbers_[keyOf_[position]];
+    const auto newNumberAt = [&](std::uint32_t position) -> std::int64_t {
+        if (position == kNone || keyOf_[position] == kNone)
+            return 0;
+        const std::uint32_t first = keyOf_[position];
+        return oldCount_[first] == 1 && importedCount_[first] == 1 ? newNumbers_[first] : 0;
     };
     if (!byNumber_.empty()) {
         resolved_.resize(byNumber_.size());

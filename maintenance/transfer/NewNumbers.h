@@ -1,9 +1,10 @@
 #pragma once
 // The numbers a table's records get when an import replaces them, found by a key the records
 // keep (a book's code, a reader's name), so that the loans pointing at the old records can follow
-// them: the old records' keys are read before the import, and the first imported record of a key
-// gives the new number of every old record of that key. A key can be marked beforehand (a book
-// with an open loan), which the imported record of that key learns.
+// them: the old records' keys are read before the import, and an old record takes the number of
+// the imported record of its key only when that is unambiguous: one old record and one imported
+// record of the key. Two pupils of one name are never taken for each other; such records get
+// no number (a key of several fields, a whole record, can tell them apart instead).
 
 #include <cstdint>
 #include <optional>
@@ -20,22 +21,22 @@ namespace transfer {
 class NewNumbers {
 public:
     // Reads the number ("Cislo") and the key of every record of the open table, before the
-    // import replaces them.
-    void ReadOld(data::TTable& table, const std::string& keyField);
+    // import replaces them. The key is the texts of the fields joined by KeyOf; a record whose
+    // first key field is empty has none.
+    void ReadOld(data::TTable& table, const std::vector<std::string>& keyFields);
     void Clear();
 
-    // Marks the key of the record numbered `old`; a number no record had, or a record without
-    // a key, marks nothing.
-    void Mark(std::int64_t old);
+    // The key of texts of several fields.
+    static void KeyOf(const std::vector<std::string_view>& texts, std::string& key);
 
-    // Whether the key is marked.
-    bool Marked(std::string_view key) const;
-    // A record with this key was imported under this number; the first one of a key counts.
+    // A record with this key was imported under this number.
     void Imported(std::string_view key, std::int64_t number);
 
     // The number of the imported record that took the place of the record numbered `old`: none
-    // when that record had no key or none of its key was imported.
+    // when that record had no key, or its key was not imported, or not once on both sides.
     std::optional<std::int64_t> Of(std::int64_t old) const;
+    // Whether a record numbered `old` was read before the import.
+    bool Had(std::int64_t old) const { return Position(old) != kNone; }
 
 private:
     static constexpr std::uint32_t kNone = ~std::uint32_t{0};
@@ -51,9 +52,10 @@ private:
     std::vector<std::uint32_t> byNumber_;
     // Each old record's key as the position of the first old record of that key; kNone for none.
     std::vector<std::uint32_t> keyOf_;
-    // By the position of the first old record of a key: its new number (0 until imported) and mark.
+    // By the position of the first old record of a key: its new number (0 until imported), how
+    // many old records have the key and how many were imported with it (both counted up to 2).
     std::vector<std::int64_t> newNumbers_;
-    std::vector<bool> marked_;
+    std::vector<std::uint8_t> oldCount_, importedCount_;
     // Open addressing over the keys: hash and position of the first old record of each key.
     struct Slot {
         std::uint32_t hash = 0;

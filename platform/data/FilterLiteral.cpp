@@ -123,7 +123,7 @@ std::optional<std::string> ReadShortDateAsIso(std::string_view text) {
     constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const int daysInMonth = kDays[*month - 1] + (*month == 2 && leap ? 1 : 0);
     if (*day > daysInMonth) return std::nullopt;
-    char iso[16];
+    char iso[40]; // room for any int, though the checks above keep it to ten characters
     std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", *year, *month, *day);
     return std::string(iso);
 }

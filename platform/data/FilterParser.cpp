@@ -197,7 +197,8 @@ void TokenStream::ReadToken() {
         token.text.assign(s.substr(start, i - start));
     } else if ((c == '<' && (next == '>' || next == '=')) || ((c == '>' || c == '!') && next == '=')) {
         token.kind = TokenKind::Operator;
-        token.text.assign(s.substr(i, 2));
+        token.text += c;
+        token.text += next;
         i += 2;
     } else if (c == '=' || c == '<' || c == '>') {
         token.kind = TokenKind::Operator;

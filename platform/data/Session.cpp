@@ -15,7 +15,6 @@ namespace data {
 namespace {
 
 constexpr int kMaxAttached = 10; // SQLite's limit of attached databases
-constexpr const char* kLockFileName = "Lendar.lock";
 
 std::uint64_t NextGeneration()
 {

@@ -134,6 +134,10 @@ class Session {
 public:
     static Session& Instance();
 
+    // The file in a folder that carries its lock (and is the connection's main database). It is
+    // made when the folder's first table is attached and stays, as a lock file does.
+    static constexpr const char* kLockFileName = "Lendar.lock";
+
     // The table file `name` in `folder`, found without regard to letter case ("Knihy.db" finds
     // "Knihy.DB"). Raises EDatabaseError (Czech) when there is none, and when the folder holds two
     // files whose names differ only in letter case (which of them is the table cannot be told).

@@ -59,7 +59,10 @@ Status WriteFileAtomically(const fs::path& target, std::string_view content, mod
     if (Status s = EnsureFolder(folder); !s)
         return s;
 
-    std::string tempName = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += file.filename().string();
+    hidden += ".XXXXXX";
+    std::string tempName = (folder / hidden).string();
     const int fd = mkstemp(tempName.data());
     if (fd < 0)
         return WriteError(file, errno);

@@ -27,10 +27,10 @@ std::string FindInPath(const char* name)
     std::string_view rest = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
     while (true) {
         const auto colon = rest.find(':');
-        std::string folder(rest.substr(0, colon));
-        if (folder.empty())
-            folder = ".";
-        const std::string candidate = folder + "/" + name;
+        const std::string_view folder = rest.substr(0, colon);
+        std::string candidate(folder.empty() ? std::string_view(".") : folder);
+        candidate += '/';
+        candidate += name;
         if (access(candidate.c_str(), X_OK) == 0)
             return candidate;
         if (colon == std::string_view::npos)

@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 
 #include <cstdio>
 #include <stdexcept>
@@ -27,6 +31,24 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
 {
     detail::Parent(nullptr);
     return Dialogs().MessageBox({text, caption, flags, ActiveForm()});
+}
+
+bool TApplication::LoadQtTranslation()
+{
+    detail::Parent(nullptr);
+    // One translator for the whole run, parented to the application so it ends with it.
+    static QPointer<QTranslator> translator;
+    if (translator)
+        return true;
+    auto* loaded = new QTranslator(QApplication::instance());
+    if (!loaded->load(QLocale(QLocale::Czech, QLocale::CzechRepublic), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete loaded;
+        return false;
+    }
+    QApplication::installTranslator(loaded);
+    translator = loaded;
+    return true;
 }
 
 void TApplication::HelpJump(const std::string& topic)

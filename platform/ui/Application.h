@@ -26,6 +26,10 @@ public:
     // A message box owned by the active window: text, title, MB_ flags; returns ID_ result.
     int MessageBox(const std::string& text, const std::string& caption, int flags);
 
+    // Loads Qt's own Czech texts (standard buttons, file dialogs) into the running application;
+    // false when the translation is not installed, and Qt's texts stay English.
+    bool LoadQtTranslation();
+
     // Opens the help document at a topic (an anchor name such as "DATABAZE").
     void HelpJump(const std::string& topic);
 

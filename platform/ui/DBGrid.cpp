@@ -5,9 +5,11 @@
 #include "platform/ui/DBGridModel.h"
 #include "platform/ui/Text.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace ui {
 
@@ -74,6 +76,10 @@ void TDBGrid::DataChanged(data::TDataEvent event, const data::TField*)
     // On a page or panel that is hidden (not merely in a window not shown yet), the grid waits.
     if (!isVisibleTo(window())) {
         stale_ = true;
+        return;
+    }
+    if (committing_ > 0) {
+        reloadAfterCommit_ = true;
         return;
     }
     if (stale_) {
@@ -192,6 +198,65 @@ data::TField* TDBGrid::SelectedField() const
     CatchUp();
     const QModelIndex index = currentIndex();
     return model_->ColumnField(index.isValid() ? index.column() : 0);
+}
+
+QWidget* TDBGrid::OpenEditor() const
+{
+    return state() == QAbstractItemView::EditingState ? indexWidget(currentIndex()) : nullptr;
+}
+
+void TDBGrid::commitData(QWidget* editor)
+{
+    QWidget* focus = QApplication::focusWidget();
+    const bool hadFocus = editor != nullptr && focus != nullptr && (focus == editor || editor->isAncestorOf(focus));
+    // Posting the cell changes the rows; they are read again once the view is done with the
+    // editor, or it would keep an editor it no longer knows.
+    const QPointer<QWidget> open(editor);
+    QAbstractItemDelegate* delegate = itemDelegateForIndex(currentIndex());
+    ++committing_;
+    QTableView::commitData(editor);
+    --committing_;
+    if (committing_ > 0 || !reloadAfterCommit_)
+        return;
+    reloadAfterCommit_ = false;
+    Reload(); // takes the editor away
+    // The view lets go only of its own delegate's watch on the editor, not a column's delegate's.
+    if (open && delegate != nullptr)
+        open->removeEventFilter(delegate);
+    if (hadFocus && !hasFocus())
+        setFocus(Qt::OtherFocusReason);
+}
+
+void TDBGrid::CommitEdit()
+{
+    if (QWidget* editor = OpenEditor()) {
+        const QPointer<QWidget> open(editor);
+        commitData(editor);
+        if (open && OpenEditor() == editor) // nothing changed: the editor is still there
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    if (NewRowBlank())
+        DataSource()->DataSet()->Cancel();
+}
+
+void TDBGrid::DiscardEdit()
+{
+    if (QWidget* editor = OpenEditor())
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+bool TDBGrid::NewRowBlank() const
+{
+    data::TDataSet* ds = DataSource() != nullptr ? DataSource()->DataSet() : nullptr;
+    if (ds == nullptr || !ds->Active() || ds->State() != data::TDataSetState::dsInsert)
+        return false;
+    CatchUp();
+    for (int i = 0; i < model_->ShownCount(); ++i) {
+        const data::TField* field = model_->ColumnField(i);
+        if (field != nullptr && field->AsString().find_first_not_of(" \t") != std::string::npos)
+            return false;
+    }
+    return true;
 }
 
 void TDBGrid::ClickCell(int row, int shownColumn)

@@ -14,7 +14,7 @@
 //
 // Read-only by default. An editable grid edits a cell in place through the dataset (Edit,
 // SetAsString, Post); a value the field refuses is reported by the application's error display and
-// the edit is cancelled.
+// the edit is cancelled. A new row whose shown cells are all blank is cancelled, never posted.
 
 #include "platform/ui/Control.h"
 #include "platform/ui/DataSource.h"
@@ -71,6 +71,15 @@ public:
     // The field of the selected cell's column.
     data::TField* SelectedField() const;
 
+    // What is typed in an open cell editor goes into the record (posted as a cell confirmed with
+    // Enter is), and a new row whose shown cells are all blank is cancelled. A navigator over the
+    // same data source does this before each of its commands.
+    void CommitEdit();
+    // Closes an open cell editor without keeping what it holds.
+    void DiscardEdit();
+    // The dataset is inserting a row whose shown cells are all empty or blanks.
+    bool NewRowBlank() const;
+
     // Clicks a row and column as the user would (moves the cursor; a title row click is row -1).
     void ClickCell(int row, int shownColumn);
     void DoubleClickCell(int row, int shownColumn);
@@ -83,6 +92,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void commitData(QWidget* editor) override;
 
 private:
     friend class detail::DBGridModel;
@@ -93,6 +103,7 @@ private:
     void SyncSelection();
     void RowActivated(const QModelIndex& current, const QModelIndex& previous);
     void TitleClicked(int section);
+    QWidget* OpenEditor() const;
 
     TSourceLink link_{[this](data::TDataEvent event, const data::TField* field) { DataChanged(event, field); }};
     std::vector<TColumn> columns_;
@@ -100,6 +111,8 @@ private:
     std::unique_ptr<detail::DBGridModel> model_;
     int syncing_ = 0;
     bool stale_ = false; // changes passed over while hidden
+    int committing_ = 0;             // a cell editor's text is being put into the record
+    bool reloadAfterCommit_ = false; // and the rows changed meanwhile
 };
 
 } // namespace ui

@@ -270,7 +270,10 @@ bool DBGridModel::setData(const QModelIndex& index, const QVariant& value, int r
             ds->Edit();
         try {
             field->SetAsString(text);
-            ds->Post();
+            if (grid_.NewRowBlank())
+                ds->Cancel(); // a new row left blank is not stored
+            else
+                ds->Post();
         } catch (...) {
             // The value was refused: nothing of the edit stays.
             if (ds->State() == data::TDataSetState::dsEdit || ds->State() == data::TDataSetState::dsInsert)

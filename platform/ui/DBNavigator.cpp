@@ -1,6 +1,7 @@
 #include "platform/ui/DBNavigator.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Text.h"
@@ -90,25 +91,55 @@ void TDBNavigator::BtnClick(TNavigateBtn button)
     if (!ButtonVisible(button) || !ButtonEnabled(button))
         return;
     data::TDataSet* ds = DataSource()->DataSet();
-    switch (button) {
-    case TNavigateBtn::nbFirst: ds->First(); break;
-    case TNavigateBtn::nbPrior: ds->Prior(); break;
-    case TNavigateBtn::nbNext: ds->Next(); break;
-    case TNavigateBtn::nbLast: ds->Last(); break;
-    case TNavigateBtn::nbInsert: ds->Insert(); break;
-    case TNavigateBtn::nbDelete:
-        if (ConfirmDelete && MessageBox(ParentForm(), "Smazat záznam?", "Potvrzení", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
-            return;
-        ds->Delete();
-        break;
-    case TNavigateBtn::nbEdit: ds->Edit(); break;
-    case TNavigateBtn::nbPost: ds->Post(); break;
-    case TNavigateBtn::nbCancel: ds->Cancel(); break;
+    // What is typed in a cell of this navigator's grid belongs to the record: it goes in before
+    // the command, except for cancel, and for delete of a new row, which throw it away.
+    const bool dropsNewRow = button == TNavigateBtn::nbCancel ||
+                             (button == TNavigateBtn::nbDelete && ds->State() == data::TDataSetState::dsInsert);
+    for (TDBGrid* grid : PairedGrids()) {
+        if (dropsNewRow)
+            grid->DiscardEdit();
+        else
+            grid->CommitEdit();
     }
+    // Committing may have posted or dropped the record, leaving the command nothing to do.
+    UpdateButtons();
+    if (ButtonEnabled(button) && !Run(button, *ds))
+        return;
     UpdateButtons();
     if (OnClick)
         OnClick(this, button);
 }
 
+std::vector<TDBGrid*> TDBNavigator::PairedGrids() const
+{
+    std::vector<TDBGrid*> grids;
+    if (DataSource() == nullptr)
+        return grids;
+    for (TDBGrid* grid : window()->findChildren<TDBGrid*>())
+        if (grid->DataSource() == DataSource())
+            grids.push_back(grid);
+    return grids;
+}
+
+bool TDBNavigator::Run(TNavigateBtn button, data::TDataSet& ds)
+{
+    switch (button) {
+    case TNavigateBtn::nbFirst: ds.First(); break;
+    case TNavigateBtn::nbPrior: ds.Prior(); break;
+    case TNavigateBtn::nbNext: ds.Next(); break;
+    case TNavigateBtn::nbLast: ds.Last(); break;
+    case TNavigateBtn::nbInsert: ds.Insert(); break;
+    case TNavigateBtn::nbDelete:
+        // A new row is only dropped: nothing stored is deleted, so nothing is asked.
+        if (ds.State() != data::TDataSetState::dsInsert && ConfirmDelete && MessageBox(ParentForm(), "Smazat záznam?", "Potvrzení", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            return false;
+        ds.Delete();
+        break;
+    case TNavigateBtn::nbEdit: ds.Edit(); break;
+    case TNavigateBtn::nbPost: ds.Post(); break;
+    case TNavigateBtn::nbCancel: ds.Cancel(); break;
+    }
+    return true;
+}
 
 } // namespace ui

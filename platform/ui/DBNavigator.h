@@ -1,7 +1,9 @@
 #pragma once
 // Navigator buttons over a data source: first, prior, next, last, insert, delete, edit, post and
 // cancel. Buttons are enabled as the dataset's state allows. Delete asks "Smazat záznam?" unless
-// ConfirmDelete is off.
+// ConfirmDelete is off. A grid of the same window over the same data source is the navigator's
+// editing partner: every command first commits the grid's open cell editor (cancel, and delete of
+// a new row, discard it), and a new row left blank is cancelled rather than posted.
 
 #include "platform/ui/Control.h"
 #include "platform/ui/DataSource.h"
@@ -10,10 +12,13 @@
 
 #include <array>
 #include <set>
+#include <vector>
 
 class QToolButton;
 
 namespace ui {
+
+class TDBGrid;
 
 enum class TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel };
 
@@ -33,8 +38,13 @@ public:
     void BtnClick(TNavigateBtn button);
     std::function<void(TObject* Sender, TNavigateBtn Button)> OnClick;
 
+    // The button as shown (for tests that click it with the mouse).
+    QToolButton* ButtonWidget(TNavigateBtn button) const { return buttons_[static_cast<std::size_t>(button)]; }
+
 private:
     void UpdateButtons();
+    std::vector<TDBGrid*> PairedGrids() const;
+    bool Run(TNavigateBtn button, data::TDataSet& ds); // false: the user declined
     std::array<QToolButton*, 9> buttons_{};
     std::set<TNavigateBtn> visible_;
     TSourceLink link_{[this](data::TDataEvent, const data::TField*) { UpdateButtons(); }};

@@ -7,13 +7,19 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QSplitter>
 #include <QTextBrowser>
+#include <QTreeView>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -39,9 +45,54 @@ QString QtFilter(const std::string& filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + QStringLiteral(" (") + patterns + QStringLiteral(")");
+        const QString shown = QStringLiteral("(") + patterns + QStringLiteral(")");
+        // A description that names its patterns already ("Databázové soubory (*.dbf)") keeps them once.
+        out << (parts[i].endsWith(shown) ? parts[i] : parts[i] + QLatin1Char(' ') + shown);
     }
     return out.join(QStringLiteral(";;"));
+}
+
+// The width a dialog needs so that the window manager's title bar shows its whole title: the
+// title in bold (as title bars draw it, with a tenth to spare for a wider title font) and room
+// for the window's icon and its buttons.
+int TitleBarWidth(const QString& title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) * 11 / 10 + 130;
+}
+
+// A message box with no window of the program behind it opens in the middle of the screen.
+class CentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event); // fixes the box's size
+        if (parentWidget() == nullptr || !parentWidget()->isVisible())
+            CentreOnScreen(*this);
+    }
+};
+
+// Qt's own file dialog: columns wide enough for their heads and for usual file names.
+void WidenFileColumns(QFileDialog& dialog)
+{
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 480)));
+    auto* view = dialog.findChild<QTreeView*>();
+    if (view == nullptr)
+        return; // the desktop's own dialog
+    // The places list beside the files shows its names whole.
+    if (auto* splitter = dialog.findChild<QSplitter*>(); splitter != nullptr && splitter->count() == 2)
+        splitter->setSizes({170, dialog.width() - 170});
+    QHeaderView* header = view->header();
+    const QFontMetrics metrics(header->font());
+    for (int section = 0; section < header->count(); ++section) {
+        const QString head = header->model()->headerData(section, Qt::Horizontal).toString();
+        const int wanted = section == 0 ? 260 : metrics.horizontalAdvance(head) + 40;
+        header->resizeSection(section, std::max(header->sectionSize(section), wanted));
+    }
 }
 
 } // namespace
@@ -70,7 +121,7 @@ int QtDialogs::MessageBox(const MessageRequest& request)
     case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
     default: break;
     }
-    QMessageBox box(icon, Q(request.Caption), Q(request.Text), QMessageBox::NoButton, OwnerWidget(request.Owner));
+    CentredMessageBox box(icon, Q(request.Caption), Q(request.Text), QMessageBox::NoButton, OwnerWidget(request.Owner));
     struct Choice {
         const char* text;
         QMessageBox::ButtonRole role;
@@ -103,6 +154,10 @@ int QtDialogs::MessageBox(const MessageRequest& request)
         if (choices[i].id == IDCANCEL || (choices[i].id == IDNO && request.Buttons() == MB_YESNO) ||
             choices.size() == 1)
             box.setEscapeButton(buttons[i]);
+    // The box sizes itself to its text; a spanning spacer keeps it as wide as its title needs.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle()), 0, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
@@ -120,6 +175,7 @@ std::optional<std::string> QtDialogs::InputBox(const InputRequest& request)
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Storno"));
     dialog.setTextEchoMode(request.Password ? QLineEdit::Password : QLineEdit::Normal);
+    dialog.setMinimumWidth(TitleBarWidth(dialog.windowTitle()));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return S(dialog.textValue());
@@ -138,6 +194,7 @@ std::optional<std::string> QtDialogs::OpenFile(const OpenFileRequest& request)
     }
     if (!request.FileName.empty())
         dialog.selectFile(Q(request.FileName));
+    WidenFileColumns(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return S(dialog.selectedFiles().first());
@@ -169,12 +226,21 @@ bool QtDialogs::ShowHelp(const std::string& file, const std::string& topic)
         return false;
     // Deleted when the user closes it; a viewer still open at the end is left to the process's
     // end (destroying a widget after the application object is gone would crash).
+    // Opened from a modal window, the viewer belongs to that window: a modal window blocks every
+    // window but its own, and the help must be readable, scrollable and closable while it waits.
+    QWidget* modal = QApplication::activeModalWidget();
     static QPointer<QTextBrowser> viewer;
     if (!viewer) {
-        viewer = new QTextBrowser();
+        viewer = new QTextBrowser(modal);
+        viewer->setWindowFlags(Qt::Window);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->setWindowTitle(Q("Nápověda"));
         viewer->resize(640, 520);
+        CentreOnScreen(*viewer);
+    } else if (viewer->parentWidget() != modal) {
+        const QPoint place = viewer->pos();
+        viewer->setParent(modal, Qt::Window);
+        viewer->move(place);
     }
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(document.string()));
     if (!topic.empty())

@@ -97,14 +97,19 @@ void TForm::SetBorderStyle(TFormBorderStyle style)
         QWidget::show();
 }
 
-void TForm::Centre()
+void CentreOnScreen(QWidget& window)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;
     const QRect area = screen->availableGeometry();
-    const QSize size = frameGeometry().size();
-    move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    const QSize size = window.frameGeometry().size();
+    window.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+void TForm::Centre()
+{
+    CentreOnScreen(*this);
 }
 
 void TForm::Show()

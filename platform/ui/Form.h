@@ -110,4 +110,7 @@ private:
     int clientHeight_ = 0;
 };
 
+// Moves a top-level window to the middle of the primary screen's free area.
+void CentreOnScreen(QWidget& window);
+
 } // namespace ui

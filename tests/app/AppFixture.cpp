@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Text.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <cstdlib>
@@ -71,6 +72,48 @@ void TypeKeys(QWidget* widget, const QString& text)
         else
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+void TypeIntoGrid(QWidget& grid, const QString& text)
+{
+    grid.window()->activateWindow();
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != &grid && !grid.isAncestorOf(focus))
+        grid.setFocus();
+    for (const QChar c : text) {
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &grid;
+        TypeKeys(target, QString(c));
+    }
+}
+
+namespace {
+std::vector<std::string> loggedWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void CatchWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        loggedWarnings.push_back(message.toStdString());
+    if (previousHandler != nullptr)
+        previousHandler(type, context, message);
+}
+} // namespace
+
+QtWarnings::QtWarnings()
+{
+    loggedWarnings.clear();
+    previousHandler = qInstallMessageHandler(CatchWarning);
+}
+
+QtWarnings::~QtWarnings()
+{
+    qInstallMessageHandler(previousHandler);
+    previousHandler = nullptr;
+}
+
+const std::vector<std::string>& QtWarnings::Logged() const
+{
+    return loggedWarnings;
 }
 
 void AppTest::SetUp()

@@ -49,6 +49,20 @@ std::int64_t AppendRow(const std::string& file, const FieldTexts& values);
 // with a Czech layout sends them).
 void TypeKeys(QWidget* widget, const QString& text);
 
+// Types into a grid as the librarian does: the first key opens the cell editor on the current row
+// (which the window must have active), the others go to that editor.
+void TypeIntoGrid(QWidget& grid, const QString& text);
+
+// Collects the warnings Qt logs while it lives (a cell editor the view no longer knows, ...).
+class QtWarnings {
+public:
+    QtWarnings();
+    ~QtWarnings();
+    QtWarnings(const QtWarnings&) = delete;
+    QtWarnings& operator=(const QtWarnings&) = delete;
+    const std::vector<std::string>& Logged() const;
+};
+
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QToolButton>
 
 using namespace apptest;
 
@@ -95,6 +96,37 @@ TEST_P(CodeListsPageTest, RowInsertedAndLeftEmptyIsNotStored)
     EXPECT_EQ(CountRecords(GetParam().file), 0);
     EXPECT_EQ(Grid().RowCount(), 0);
     EXPECT_TRUE(dialogs_->Messages().empty());
+}
+
+// The navigator's buttons clicked with the mouse while the cell editor holds what was typed.
+TEST_P(CodeListsPageTest, NavigatorButtonsSaveWhatIsTypedInTheCell)
+{
+    StartProgram();
+    const QtWarnings warnings;
+    Form1->Zobrazit4.Click();
+    auto click = [this](ui::TNavigateBtn button) {
+        QTest::mouseClick(Navigator().ButtonWidget(button), Qt::LeftButton);
+    };
+    click(ui::TNavigateBtn::nbInsert);
+    TypeIntoGrid(Grid(), QStringLiteral("Nová"));
+    click(ui::TNavigateBtn::nbPost);
+    click(ui::TNavigateBtn::nbInsert);
+    TypeIntoGrid(Grid(), QStringLiteral("Další"));
+    click(ui::TNavigateBtn::nbPrior);
+    click(ui::TNavigateBtn::nbInsert);
+    click(ui::TNavigateBtn::nbPost);
+
+    EXPECT_EQ(CountRecords(GetParam().file), 2);
+    EXPECT_EQ(CountRecords(GetParam().file, "Nazev='Nová'"), 1);
+    EXPECT_EQ(CountRecords(GetParam().file, "Nazev='Další'"), 1);
+    if (GetParam().kind != nullptr) {
+        EXPECT_EQ(KindOf("Nová"), GetParam().kind);
+        EXPECT_EQ(KindOf("Další"), GetParam().kind);
+    }
+    EXPECT_EQ(Grid().RowCount(), 2);
+    EXPECT_TRUE(Grid().hasFocus());
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    EXPECT_TRUE(warnings.Logged().empty()) << warnings.Logged().front();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryList, CodeListsPageTest, ::testing::ValuesIn(kLists),

@@ -7,6 +7,10 @@
 #include "catalogue/KlicovaSlova.h"
 #include "platform/ui/DBNavigator.h"
 
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+
 using namespace booktest;
 
 namespace {
@@ -115,6 +119,55 @@ TEST_F(KeywordList, TheSameKeywordTwiceGivesTwoItems)
         }
         EXPECT_EQ(d.ListBox1.Items(), (std::vector<std::string>{"pohádky", "pohádky"}));
     });
+}
+
+// The navigator's buttons clicked with the mouse while the cell editor holds what was typed.
+TEST_F(KeywordList, NavigatorButtonsSaveWhatIsTypedInTheCell)
+{
+    StartProgram();
+    const apptest::QtWarnings warnings;
+    Form9->SetViewMode();
+    dialogs_->ExpectModal(*Form9, std::function<void(TForm9&)>([](TForm9& list) {
+                              auto click = [&list](ui::TNavigateBtn button) {
+                                  QTest::mouseClick(list.DBNavigator1.ButtonWidget(button), Qt::LeftButton);
+                              };
+                              click(ui::TNavigateBtn::nbInsert);
+                              apptest::TypeIntoGrid(list.DBGrid1, QStringLiteral("hrady"));
+                              click(ui::TNavigateBtn::nbPost);
+                              // Moving to another record saves too.
+                              click(ui::TNavigateBtn::nbInsert);
+                              apptest::TypeIntoGrid(list.DBGrid1, QStringLiteral("zámky"));
+                              click(ui::TNavigateBtn::nbFirst);
+                              // A new row left empty is dropped, not stored.
+                              click(ui::TNavigateBtn::nbInsert);
+                              click(ui::TNavigateBtn::nbPost);
+                              click(ui::TNavigateBtn::nbInsert);
+                              click(ui::TNavigateBtn::nbLast);
+                              // Cancel throws the typed text away; so does delete of a new row.
+                              click(ui::TNavigateBtn::nbInsert);
+                              apptest::TypeIntoGrid(list.DBGrid1, QStringLiteral("omyl"));
+                              click(ui::TNavigateBtn::nbCancel);
+                              click(ui::TNavigateBtn::nbInsert);
+                              apptest::TypeIntoGrid(list.DBGrid1, QStringLiteral("omyl"));
+                              click(ui::TNavigateBtn::nbDelete);
+                              // Renaming an existing keyword in the cell, saved by the navigator.
+                              list.DBGrid1.ClickCell(0, 0);
+                              QTest::keyClick(&list.DBGrid1, Qt::Key_F2);
+                              QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+                              apptest::TypeIntoGrid(list.DBGrid1, QStringLiteral(" z hor"));
+                              click(ui::TNavigateBtn::nbNext);
+                              // The focus stays in the grid: the next keys go to a cell again.
+                              EXPECT_TRUE(list.DBGrid1.hasFocus());
+                              list.BitBtn1.Click();
+                          }));
+    Form9->ShowModal();
+    EXPECT_EQ(CountRecords("KlicovaSlova.DB"), 4);
+    EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev='hrady'"), 1);
+    EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev='zámky'"), 1);
+    EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev='pohádky z hor'"), 1);
+    EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev='omyl'"), 0);
+    EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev=''"), 0);
+    EXPECT_TRUE(warnings.Logged().empty()) << warnings.Logged().front();
 }
 
 } // namespace

@@ -9,3 +9,9 @@ target_compile_definitions(lendar_book_filter_text_tests
 
 # The extended filter window, its saved filters and the books page's filter commands.
 lendar_test(lendar_book_filter_tests SOURCES BookFilterWindowTest.cpp DEPS lendar_app_fixture lendar_catalogue)
+
+# A picture of the filled-in filter window for a look by eye; a tool, so not registered with CTest.
+add_executable(lendar-filter-picture FilterWindowPicture.cpp)
+target_link_libraries(lendar-filter-picture PRIVATE lendar_options lendar_app_fixture lendar_catalogue GTest::gtest)
+target_include_directories(lendar-filter-picture PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_definitions(lendar-filter-picture PRIVATE LENDAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

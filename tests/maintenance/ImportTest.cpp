@@ -1,13 +1,7 @@
 // The dBase import window, driven as a librarian does, over files written by independent peers
 // (python3-dbf, ogr2ogr); the tables on disk are checked afterwards.
 
-#include "TransferSupport.h"
-
-#include "app/Hlavni.h"
-#include "maintenance/ImportDatabaze.h"
-#include "platform/data/TableSchema.h"
-
-#include <QTest>
+#include "ImportSupport.h"
 
 #include <csignal>
 #include <filesystem>
@@ -16,79 +10,10 @@
 
 namespace fs = std::filesystem;
 using namespace transfertest;
+using namespace importtest;
 using apptest::AppendRow;
 
 namespace {
-
-const char* const kTitle = "Import databáze";
-const char* const kQuestion = "Importem databáze se smažou všechny původní záznamy databáze.\nChcete přesto pokračovat?";
-
-fs::path SchemaFolder()
-{
-    return fs::path(std::getenv("LENDAR_SOURCE_DIR")) / "install" / "tables";
-}
-
-class ImportTest : public apptest::AppTest {
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        if (!HavePythonModule("dbf"))
-            GTEST_SKIP() << "python3-dbf is not installed";
-        // The empty templates, as the installation lays them out.
-        fs::create_directories(folder_ / "Empty");
-        for (const auto& entry : fs::directory_iterator(SchemaFolder()))
-            if (entry.path().extension() == ".schema") {
-                const data::TableSchema schema = data::ReadSchemaFile(entry.path());
-                data::WriteTableFile(folder_ / "Empty" / schema.fileName, schema);
-            }
-        source_ = (folder_ / "zdroj.dbf").string();
-    }
-
-    void Start()
-    {
-        StartProgram();
-        Form1->Edit13.SetText(folder_.string());
-    }
-
-    // Writes the source file with python3-dbf: `fields` in its notation, rows as Python tuples.
-    void MakeDbf(const std::string& fields, const std::vector<std::string>& rows, const std::string& codepage = "cp852",
-                 const std::vector<int>& deleted = {}, const std::string& path = "")
-    {
-        std::string script = "import dbf, sys\nt = dbf.Table(sys.argv[1], '" + fields + "', dbf_type='db3', codepage='" +
-                             codepage + "')\nt.open(dbf.READ_WRITE)\n";
-        for (const std::string& row : rows)
-            script += "t.append(" + row + ")\n";
-        for (const int index : deleted)
-            script += "dbf.delete(t[" + std::to_string(index) + "])\n";
-        script += "t.close()\n";
-        const std::string file = (folder_ / "make.py").string();
-        WriteBytes(file, script);
-        std::string output;
-        ASSERT_EQ(RunCommand("/usr/bin/python3 " + file + " '" + (path.empty() ? source_ : path) + "'", &output), 0) << output;
-    }
-
-    // Opens the window from the main window's handler, chooses, presses OK and answers Yes.
-    void Import(int item, const std::string& path, bool backup = false)
-    {
-        dialogs_->ExpectModal(*frmImport, std::function<void(TfrmImport&)>([&](TfrmImport& window) {
-                                  window.ComboBox1.SetItemIndex(item);
-                                  window.Edit1.SetText(path);
-                                  window.CheckBox1.SetChecked(backup);
-                                  QTest::mouseClick(&window.Button3, Qt::LeftButton);
-                                  RunUntil([&] { return !window.Importing(); });
-                              }),
-                              ui::mrCancel);
-        Form1->Importdatabze1Click(nullptr);
-    }
-
-    void ExpectQuestion(int answer = ui::IDYES) { dialogs_->Expect(kQuestion, kTitle, answer); }
-    void ExpectDone() { dialogs_->Expect("Import databáze byl úspěšně dokončen.", kTitle); }
-
-    std::string source_;
-};
-
-const char* const kReaderFields = "Jmeno C(60); Trida C(10); Kategorie C(40); Poznamka C(80); Stav C(15)";
 
 TEST_F(ImportTest, ReadersFromCp852WithADeletedRecord)
 {
@@ -144,33 +69,7 @@ TEST_F(ImportTest, BooksWithMemosInCp1250AndLoansFollowTheirBooks)
     EXPECT_EQ(Loans()[0].CisloKnihy, imported->Cislo);
 }
 
-TEST_F(ImportTest, LoansFollowTheReadersByNameToTheFirstOfTheName)
-{
-    MakeDbf(kReaderFields, {"('Bedřich', '6.B', '', '', 'Aktivní')", "('Anna', '5.A', '', '', 'Aktivní')",
-                            "('Anna', '9.C', '', '', 'Neaktivní')"});
-    const auto anna = AddReader("Anna");
-    const auto bedrich = AddReader("Bedřich");
-    const auto gone = AddReader("Cecílie");
-    const auto book = AddBook("A1", "Babička", true);
-    AddLoan(anna, book, "1.9.2024");
-    AddLoan(bedrich, book, "2.8.2024", "12.8.2024", 10);
-    AddLoan(gone, book, "3.8.2024", "13.8.2024", 10);
-    Start();
-    ExpectQuestion();
-    ExpectDone();
-    Import(3, source_);
-    const Rows readers = TableRows("Čtenáři.db", {"Cislo", "Jmeno", "Trida"});
-    ASSERT_EQ(readers.size(), 3u);
-    const auto loans = Loans();
-    ASSERT_EQ(loans.size(), 3u);
-    // Returned loans follow as well; a reader the file does not have keeps the old number.
-    EXPECT_EQ(std::to_string(loans[0].CisloCtenare), readers[1][0]); // the first Anna, of 5.A
-    EXPECT_EQ(std::to_string(loans[1].CisloCtenare), readers[0][0]);
-    EXPECT_EQ(loans[2].CisloCtenare, gone);
-    EXPECT_EQ(loans[0].CisloKnihy, book);
-}
-
-TEST_F(ImportTest, BooksAreLentByTheirCodesOpenLoansAndTheLoansFollowTheFirstOfTheCode)
+TEST_F(ImportTest, BooksAreLentByTheirOpenLoansAndALoanOfACodeImportedTwiceKeepsNoBook)
 {
     const char* const fields = "Kod C(20); Nazev C(100); Autor C(60); Kategorie C(30); Umisteni C(30); CenaX N(10,2); "
                                "Signatura C(20); Nakladatel C(40); RokVydani N(4,0); PocetStran N(5,0); Ilustrator C(40); "
@@ -189,15 +88,19 @@ TEST_F(ImportTest, BooksAreLentByTheirCodesOpenLoansAndTheLoansFollowTheFirstOfT
     AddLoan(reader, returned, "2.8.2024", "12.8.2024", 10);
     Start();
     ExpectQuestion();
-    ExpectDone();
+    dialogs_->Expect("Import databáze byl úspěšně dokončen.\n\nPočet výpůjček, které nebylo možné jednoznačně "
+                     "přiřadit k importovaným knihám: 1. Tyto výpůjčky zůstaly bez knihy.",
+                     kTitle);
     Import(5, source_);
+    EXPECT_EQ(dialogs_->LastMessage()->Icon(), ui::MB_ICONWARNING);
+    // Which of the two L1 is the lent copy the file does not tell: the loan is left without a
+    // book, and neither copy is lent.
     EXPECT_EQ(TableRows("Knihy.DB", {"Kod", "Nazev", "Pujceno"}),
-              (Rows{{"R1", "Vrácená", "False"}, {"L1", "Půjčená", "True"}, {"L1", "Druhá půjčená", "True"},
+              (Rows{{"R1", "Vrácená", "False"}, {"L1", "Půjčená", "False"}, {"L1", "Druhá půjčená", "False"},
                     {"N1", "Nová", "False"}}));
     const auto loans = Loans();
     ASSERT_EQ(loans.size(), 2u);
-    EXPECT_EQ(loans[0].CisloKnihy, Book("L1")->Cislo);
-    EXPECT_EQ(BookByNumber(loans[0].CisloKnihy)->Nazev, "Půjčená");
+    EXPECT_EQ(loans[0].CisloKnihy, 0);
     EXPECT_EQ(BookByNumber(loans[1].CisloKnihy)->Nazev, "Vrácená");
     // The numbers are new ones: none of the old records' is given again.
     EXPECT_GT(loans[1].CisloKnihy, std::max(lent, returned));
