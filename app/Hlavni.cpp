@@ -9,7 +9,6 @@
 #include "catalogue/PridatCtenare.h"
 #include "platform/sys/ProgramFolder.h"
 #include "platform/sys/Registry.h"
-#include "platform/sys/Shell.h"
 #include "platform/sys/ShortDate.h"
 
 #include <filesystem>
@@ -182,7 +181,7 @@ void TForm1::SpeedButton1Click(ui::TObject*)
 
 void TForm1::Orbelin1Click(ui::TObject*)
 {
-    (void)sys::CurrentShell().OpenUrl(kMakerWebAddress);
+    OpenMakerWebPage(this);
 }
 
 void TForm1::UpDown1Click(ui::TObject*)

@@ -72,6 +72,8 @@ void TForm1::SetUpCodeListPages()
         left += 218;
     }
     DBNavigator1.OnClick = [this](ui::TObject* s, ui::TNavigateBtn b) { DBNavigator1Click(s, b); };
+    DBNavigator1.SetHints({"První záznam", "Předchozí záznam", "Další záznam", "Poslední záznam", "Vložit záznam",
+                           "Vymazat záznam", "Editovat záznam", "Uložit změny", "Obnovit původní", "Obnovit data"});
     SetTabOrder({&DBGrid5, &DBGrid6, &DBGrid7, &DBGrid9, &DBNavigator1, &DBNavigator2, &DBNavigator3, &DBNavigator5});
 
     for (data::TTable* table : {&Table4, &Table5, &Table6, &Table7})

@@ -8,6 +8,7 @@
 #include "platform/data/Quote.h"
 #include "platform/sys/CzechText.h"
 
+#include <QItemSelectionModel>
 
 namespace {
 
@@ -118,8 +119,13 @@ void TForm1::DBEdit11Change(ui::TObject*)
 
 void TForm1::Vytvoitkopiizznamu1Click(ui::TObject*)
 {
-    const bool fromBook = !Query1.IsEmpty();
-    std::string code = fromBook ? Query1.FieldByName("Kod").AsString() : std::string();
+    // A copy is taken of the book highlighted in the list; without one there is nothing to copy.
+    const int row = DBGrid2.CurrentRow();
+    if (Query1.IsEmpty() || row < 0 || !DBGrid2.selectionModel()->isRowSelected(row, QModelIndex())) {
+        Warn("Není vybraná žádná kniha ke zkopírování!", "Kopie knihy");
+        return;
+    }
+    std::string code = Query1.FieldByName("Kod").AsString();
     if (!ui::InputQuery("Zadejte kód knihy", "Zadejte prosím kód nové knihy:", code))
         return;
     if (code.empty()) {
@@ -135,9 +141,8 @@ void TForm1::Vytvoitkopiizznamu1Click(ui::TObject*)
         Warn("Kniha s tímto kódem již existuje!", "Kód již existuje");
     } else {
         std::vector<data::Value> values;
-        if (fromBook)
-            for (const char* field : kCopiedFields)
-                values.push_back(Query1.FieldByName(field).AsValue());
+        for (const char* field : kCopiedFields)
+            values.push_back(Query1.FieldByName(field).AsValue());
         // The whole new record is posted, or none of it.
         Table2.Append();
         try {

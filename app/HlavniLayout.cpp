@@ -82,6 +82,10 @@ void TForm1::SetUpLayout()
     BitBtn11.setFlat(true);
     BitBtn11.SetGlyph(StandardIcon(QStyle::SP_DialogCloseButton));
     BitBtn11.SetBounds(left, 5, 90, 32);
+    // Tool-bar buttons are clicked, never focused: Enter, which walks the window's controls, cannot
+    // land on one and press it.
+    for (QWidget* tool : std::initializer_list<QWidget*>{&BitBtn4, &BitBtn23, &BitBtn29, &BitBtn12, &SpeedButton1, &BitBtn11})
+        tool->setFocusPolicy(Qt::NoFocus);
 
     // The busy label lies where the tab set is; it shows whenever the tab set is hidden.
     Label35.AutoSize = false;

@@ -108,9 +108,14 @@ void TForm1::Timer2Timer(ui::TObject*)
             RefreshBooksPage();
         } else if (TabbedNotebook1.PageIndex() == 2) {
             RefreshReadersPage();
+        } else if (TabbedNotebook1.PageIndex() == 4 || TabbedNotebook1.PageIndex() == 5) {
+            // Nothing to refill; the focus goes to the page's grid, as the other pages put it on
+            // their first control.
+            TabbedNotebook1.Show();
+            (TabbedNotebook1.PageIndex() == 4 ? DBGrid5 : DBGrid8).SetFocus();
         }
 
-        // ---- Loans overview; the code lists and the archive need nothing but the closing steps. ----
+        // ---- Loans overview. ----
         if (TabbedNotebook1.PageIndex() == 3)
             RefreshOverviewPage();
     } catch (const std::exception&) {

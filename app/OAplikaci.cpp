@@ -1,8 +1,18 @@
 #include "app/OAplikaci.h"
 
 #include "platform/sys/Shell.h"
+#include "platform/ui/Dialogs.h"
 
 TForm16* Form16 = nullptr;
+
+void OpenMakerWebPage(const ui::TForm* owner)
+{
+    if (const sys::Status opened = sys::CurrentShell().OpenUrl(kMakerWebAddress); !opened)
+        ui::MessageBox(owner,
+                       "Webový prohlížeč se nepodařilo spustit.\n" + opened.message +
+                           "\nStránky výrobce najdete na adrese " + kMakerWebAddress,
+                       "Webové stránky", ui::MB_OK | ui::MB_ICONWARNING);
+}
 
 TForm16::TForm16()
     : ui::TForm("Form16")
@@ -44,8 +54,7 @@ TForm16::TForm16()
 
 void TForm16::Label4Click(ui::TObject*)
 {
-    // The outcome is not reported: the address is also written in the box.
-    (void)sys::CurrentShell().OpenUrl(kMakerWebAddress);
+    OpenMakerWebPage(this);
 }
 
 void TForm16::Label4MouseEnter(ui::TObject*)

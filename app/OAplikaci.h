@@ -8,6 +8,10 @@
 // The maker's web page, shown in the about box and opened from the help menu.
 inline constexpr const char* kMakerWebAddress = "https://www.orbelin.example/";
 
+// Opens the maker's web page in the web browser; says so in a message when no browser can be
+// started, on behalf of `owner`.
+void OpenMakerWebPage(const ui::TForm* owner);
+
 class TForm16 : public ui::TForm {
 public:
     TForm16();

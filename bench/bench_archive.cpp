@@ -1,7 +1,9 @@
-// Archiving every returned loan through the archiving window (goal: at least 50,000 loans a second,
-// within 3x of raw SQLite's one INSERT ... SELECT and DELETE in one transaction), and an archive
-// search by reader and return dates through the search window (within 3x of the raw statement
-// reading the first rows and the count). Options as lendar-generate's, --keep to leave the folder.
+// Showing the archive search window over the whole archive, its two pick lists filled (goal: under
+// 300 ms; beside the raw statements reading the same distinct names and titles), archiving every
+// returned loan through the archiving window (goal: at least 50,000 loans a second, within 3x of
+// raw SQLite's one INSERT ... SELECT and DELETE in one transaction), and an archive search by reader
+// and return dates through the search window (within 3x of the raw statement reading the first rows
+// and the count). Options as lendar-generate's, --keep to leave the folder.
 
 #include "BenchSupport.h"
 #include "WindowBench.h"
@@ -19,8 +21,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using bench::Millis;
@@ -97,6 +101,34 @@ double RawSearch(const fs::path& library, const std::string& reader, const std::
     return bench::Median(times);
 }
 
+// The distinct names and titles of the archive, each statement read to its last row.
+double RawDistinct(const fs::path& library, int& names, int& titles)
+{
+    sqlite3* db = OpenRaw(library);
+    std::vector<double> times;
+    for (int run = 0; run < 3; ++run) {
+        times.push_back(Millis([&] {
+            for (int* count : {&names, &titles}) {
+                sqlite3_stmt* s = nullptr;
+                sqlite3_prepare_v2(db, count == &names ? "SELECT DISTINCT Ctenar FROM a.\"VýpůjčkyArchiv\""
+                                                       : "SELECT DISTINCT Kniha FROM a.\"VýpůjčkyArchiv\"",
+                                   -1, &s, nullptr);
+                *count = 0;
+                std::size_t bytes = 0;
+                while (sqlite3_step(s) == SQLITE_ROW) {
+                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, 0));
+                    ++*count;
+                }
+                sqlite3_finalize(s);
+                if (bytes == 0 && *count > 1)
+                    std::fprintf(stderr, "raw: nothing read\n");
+            }
+        }));
+    }
+    sqlite3_close(db);
+    return bench::Median(times);
+}
+
 std::string FirstReaderName(const fs::path& library)
 {
     sqlite3* db = OpenRaw(library);
@@ -130,6 +162,34 @@ int main(int argc, char** argv)
         CreateWindows();
         Form1->Show();
         QApplication::processEvents();
+
+        // The search window shown over the whole archive: from the call until it is painted with
+        // its pick lists filled.
+        {
+            int rawNames = 0, rawTitles = 0;
+            const double rawShown = RawDistinct(folder, rawNames, rawTitles);
+            std::vector<double> shownTimes;
+            int names = 0, titles = 0;
+            for (int run = 0; run < 5; ++run) {
+                auto start = std::chrono::steady_clock::now();
+                dialogs.ExpectModal(*Form7, std::function<void(TForm7&)>([&](TForm7& f) {
+                                        QApplication::processEvents();
+                                        shownTimes.push_back(std::chrono::duration<double, std::milli>(
+                                                                 std::chrono::steady_clock::now() - start)
+                                                                 .count());
+                                        names = f.ComboBox1.Count() - 1;
+                                        titles = f.ComboBox2.Count() - 1;
+                                    }),
+                                    ui::mrCancel);
+                start = std::chrono::steady_clock::now();
+                Form7->ShowModal();
+            }
+            const double shown = bench::Median(shownTimes);
+            std::printf("%-48s %9.1f ms  (%d names, %d titles; first %.1f ms)   raw SQLite %8.1f ms (%d, %d)   ratio "
+                        "%.2f  (goal < 300 ms) %s\n",
+                        "archive search window shown (median of 5)", shown, names, titles, shownTimes.front(), rawShown,
+                        rawNames, rawTitles, shown / rawShown, shown < 300 ? "ok" : "MISSED");
+        }
 
         double window = 0;
         int archived = 0;

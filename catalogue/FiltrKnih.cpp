@@ -202,11 +202,11 @@ void TForm10::PickListExit(ui::TObject* Sender)
 void TForm10::RangeKeyDown(ui::TObject* Sender, ui::Word&, ui::TShiftState)
 {
     if (auto* edit = dynamic_cast<ui::TEdit*>(Sender))
-        ui::IntegerFieldKeyDown(*edit, LastIntValue);
+        NumberFields.KeyDown(*edit);
 }
 
 void TForm10::RangeKeyUp(ui::TObject* Sender, ui::Word&, ui::TShiftState)
 {
     if (auto* edit = dynamic_cast<ui::TEdit*>(Sender))
-        ui::IntegerFieldKeyUp(*edit, LastIntValue);
+        NumberFields.KeyUp(*edit);
 }

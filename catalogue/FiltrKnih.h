@@ -13,6 +13,7 @@
 #include "platform/ui/EnterChain.h"
 #include "platform/ui/FileControls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/IntegerField.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Memo.h"
@@ -137,7 +138,7 @@ private:
     bool WriteFilter(const std::string& name);
     void RefillMainList();
 
-    std::int32_t LastIntValue = 0;
+    ui::TNumberFields NumberFields; // each range box falls back to its own last valid text
     std::string SavedComboText;
     std::string WorkText;
     ui::TEnterChain enterChain_;

@@ -6,6 +6,8 @@
 #include "catalogue/SavedFilterFile.h"
 #include "platform/sys/CzechText.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/RichText.h"
+#include "platform/sys/SystemReason.h"
 
 #include <system_error>
 
@@ -133,7 +135,7 @@ void TForm10::BitBtn7Click(ui::TObject*)
     std::error_code error;
     std::filesystem::remove(catalogue::SavedFilterFile(FiltersFolder(), ComboBox9.Item(selected)), error);
     if (error) {
-        ui::MessageBox(nullptr, "Filtr se nepodařilo vymazat.\n" + error.message(), "Vymazání filtru",
+        ui::MessageBox(nullptr, "Filtr se nepodařilo vymazat.\n" + sys::SystemReason(error), "Vymazání filtru",
                        ui::MB_OK | ui::MB_ICONERROR);
         return;
     }

@@ -90,6 +90,7 @@ void TForm9::BitBtn3Click(ui::TObject*)
 {
     if (Table1.Active()) {
         // A keyword being typed in the grid is saved first, so the pick takes what the grid shows.
+        DBGrid1.CommitEdit();
         Table1.CheckBrowseMode();
         if (!Table1.IsEmpty() && Form4 != nullptr) {
             const std::string keyword = Table1.FieldByName("Nazev").AsString();
@@ -109,8 +110,10 @@ void TForm9::FormCloseQuery(ui::TObject*, bool& CanClose)
 {
     // A keyword being typed is saved rather than lost; one the table refuses keeps the window open.
     try {
-        if (Table1.Active())
+        if (Table1.Active()) {
+            DBGrid1.CommitEdit();
             Table1.CheckBrowseMode();
+        }
     } catch (const std::exception& error) {
         ui::Application.HandleException(error);
         CanClose = false;

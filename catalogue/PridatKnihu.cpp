@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 TForm4* Form4 = nullptr;
@@ -495,49 +496,52 @@ void TForm4::Edit6Change(ui::TObject*)
     }
 }
 
+namespace {
+// The price also takes an amount with decimals ("12,50").
+bool IsPriceText(std::string_view text)
+{
+    return ui::IsIntegerText(text) || data::ParseCurrency(text).has_value();
+}
+} // namespace
+
 void TForm4::Edit6KeyDown(ui::TObject*, ui::Word&, ui::TShiftState)
 {
-    ui::IntegerFieldKeyDown(Edit6, LastIntValue);
+    NumberFields.KeyDown(Edit6, IsPriceText);
 }
 
 void TForm4::Edit6KeyUp(ui::TObject*, ui::Word&, ui::TShiftState)
 {
-    // The price also takes an amount with decimals ("12,50"); anything else falls back as in the
-    // other number fields.
-    const std::string text = Edit6.Text();
-    if (!ui::StrToIntOpt(text) && data::ParseCurrency(text))
-        return;
-    ui::IntegerFieldKeyUp(Edit6, LastIntValue);
+    NumberFields.KeyUp(Edit6, IsPriceText);
 }
 
 void TForm4::Edit3KeyDown(ui::TObject*, ui::Word&, ui::TShiftState)
 {
-    ui::IntegerFieldKeyDown(Edit3, LastIntValue);
+    NumberFields.KeyDown(Edit3);
 }
 
 void TForm4::Edit3KeyUp(ui::TObject*, ui::Word&, ui::TShiftState)
 {
-    ui::IntegerFieldKeyUp(Edit3, LastIntValue);
+    NumberFields.KeyUp(Edit3);
 }
 
 void TForm4::Edit4KeyDown(ui::TObject*, ui::Word&, ui::TShiftState)
 {
-    ui::IntegerFieldKeyDown(Edit4, LastIntValue);
+    NumberFields.KeyDown(Edit4);
 }
 
 void TForm4::Edit4KeyUp(ui::TObject*, ui::Word&, ui::TShiftState)
 {
-    ui::IntegerFieldKeyUp(Edit4, LastIntValue);
+    NumberFields.KeyUp(Edit4);
 }
 
 void TForm4::Edit5KeyDown(ui::TObject*, ui::Word&, ui::TShiftState)
 {
-    ui::IntegerFieldKeyDown(Edit5, LastIntValue);
+    NumberFields.KeyDown(Edit5);
 }
 
 void TForm4::Edit5KeyUp(ui::TObject*, ui::Word&, ui::TShiftState)
 {
-    ui::IntegerFieldKeyUp(Edit5, LastIntValue);
+    NumberFields.KeyUp(Edit5);
 }
 
 // ---- Focus colours. ----

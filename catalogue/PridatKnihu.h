@@ -10,6 +10,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/EnterChain.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/IntegerField.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Memo.h"
@@ -74,8 +75,8 @@ public:
     // types into gets its remembered text back.
     std::string SavedComboText1;
     std::string SavedComboText2;
-    // The last valid number typed into any of the four number fields; kept for the whole run.
-    std::int32_t LastIntValue = 0;
+    // The last valid text of each of the four number fields, which a slip in that field brings back.
+    ui::TNumberFields NumberFields;
 
     // Puts the dialog into the read-only info state and sets its caption; the opener positions
     // the books table on the book first. Closing the dialog returns it to the add state.

@@ -1,15 +1,17 @@
 #include "maintenance/ArchiveStore.h"
 
+#include "platform/data/DistinctColumnTexts.h"
 #include "platform/data/Session.h"
 #include "platform/data/Sqlite.h"
 #include "platform/data/ValueText.h"
 #include "platform/sys/CzechText.h"
+#include "platform/sys/DistinctTexts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
-#include <unordered_set>
+#include <numeric>
 
 namespace maintenance {
 
@@ -38,6 +40,28 @@ void BindBatch(data::sqlite::Statement& statement, std::int64_t first, std::int6
         statement.BindText(3, data::FormatIsoDateTime(data::TDateTime{std::trunc(upTo->days)}));
     else
         statement.BindNull(3);
+}
+
+// Distinct texts in Czech alphabetical order (texts that order alike by their bytes), each once
+// with letter case ignored: the first spelling in that order stays. An empty text, first in that
+// order, stays too.
+std::vector<std::string> InCzechOrderOnce(std::vector<std::string> texts)
+{
+    const std::vector<std::string> keys = sys::SortKeysCzech({texts.begin(), texts.end()});
+    std::vector<std::size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return keys[a] != keys[b] ? keys[a] < keys[b] : texts[a] < texts[b];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(texts.size());
+    for (std::size_t i : order)
+        sorted.push_back(std::move(texts[i]));
+    const bool empty = !sorted.empty() && sorted.front().empty();
+    std::vector<std::string> once = sys::FirstOfEachIgnoringCase(std::move(sorted));
+    if (empty)
+        once.insert(once.begin(), std::string());
+    return once;
 }
 
 } // namespace
@@ -99,24 +123,11 @@ int ArchiveLoans(const std::vector<std::int64_t>& loans, std::size_t from, std::
     return archived;
 }
 
-std::vector<std::string> ArchiveTexts(const std::string& column)
+ArchiveNames ArchiveNamesAndTitles()
 {
     const auto archive = Attached("VýpůjčkyArchiv.db");
-    const std::string name = data::sqlite::QuoteIdent(column);
-    data::sqlite::Statement select(archive->Db(),
-                                   "SELECT " + name + " FROM " + archive->Qualified() + " GROUP BY " + name);
-    std::vector<std::string> texts;
-    while (select.Step())
-        texts.push_back(select.ColumnText(0));
-    std::stable_sort(texts.begin(), texts.end(),
-                     [](const std::string& a, const std::string& b) { return sys::CompareCzech(a, b) < 0; });
-    std::unordered_set<std::string> seen;
-    std::vector<std::string> unique;
-    unique.reserve(texts.size());
-    for (std::string& text : texts)
-        if (seen.insert(sys::LowerCzech(text)).second)
-            unique.push_back(std::move(text));
-    return unique;
+    std::vector<std::vector<std::string>> texts = data::DistinctColumnTexts(*archive, {"Ctenar", "Kniha"});
+    return {InCzechOrderOnce(std::move(texts[0])), InCzechOrderOnce(std::move(texts[1]))};
 }
 
 } // namespace maintenance

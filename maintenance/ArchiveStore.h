@@ -28,8 +28,12 @@ std::vector<std::int64_t> ReturnedLoans();
 int ArchiveLoans(const std::vector<std::int64_t>& loans, std::size_t from, std::size_t count,
                  std::optional<data::TDateTime> upTo, std::chrono::steady_clock::duration* work = nullptr);
 
-// The texts of one archive column (Ctenar, Kniha) each once, letter case ignored, in Czech
-// alphabetical order; the first spelling met in that order stands for the others.
-std::vector<std::string> ArchiveTexts(const std::string& column);
+// The readers' names (Ctenar) and the titles (Kniha) the archive holds, each list in Czech
+// alphabetical order with every text once, letter case ignored: the first spelling in that order
+// stands for the others. Both are read in one pass over the archive.
+struct ArchiveNames {
+    std::vector<std::string> readers, titles;
+};
+ArchiveNames ArchiveNamesAndTitles();
 
 } // namespace maintenance

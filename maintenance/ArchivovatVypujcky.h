@@ -14,6 +14,7 @@
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/Timer.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -60,7 +61,10 @@ private:
     std::vector<std::int64_t> loans_; // the returned loans found when the run started
     std::size_t next_ = 0;            // the first loan not yet walked
     int archived_ = 0;
-    ui::TBatchSize batch_;
+    // A tick's batch is sized for a quarter of a second: each committed batch writes the pages it
+    // changes (of the archive's date index above all, whose entries a batch scatters) to the
+    // journal once more, so the run goes at the speed of large transactions only when they are few.
+    ui::TBatchSize batch_{1024, std::chrono::milliseconds(250)};
 };
 
 extern TForm5* Form5;

@@ -4,6 +4,7 @@
 #include "platform/data/TableFileCheck.h"
 #include "platform/data/TableReplacement.h"
 #include "platform/sys/DurableFile.h"
+#include "platform/sys/SystemReason.h"
 
 #include <algorithm>
 #include <atomic>
@@ -213,7 +214,7 @@ void CopyBackupSet(const std::vector<fs::path>& tables, const fs::path& target, 
     for (std::size_t i = 0; i < kBackupSet.size(); ++i) {
         const int member = static_cast<int>(i);
         if (::rename(TemporaryBackupFile(target, member).c_str(), BackupFile(target, member).c_str()) != 0)
-            throw EBackupError("Soubor " + BackupName(member) + " se nepodařilo zapsat: " + std::strerror(errno) +
+            throw EBackupError("Soubor " + BackupName(member) + " se nepodařilo zapsat: " + sys::SystemReason(errno) +
                                ". Záloha nebyla dokončena.");
         Notify(onStep, "přejmenováno " + BackupName(member));
     }

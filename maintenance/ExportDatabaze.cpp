@@ -3,6 +3,7 @@
 #include "app/Hlavni.h"
 #include "maintenance/transfer/LookupTexts.h"
 #include "maintenance/transfer/TimeSlice.h"
+#include "platform/sys/SystemReason.h"
 
 #include <filesystem>
 #include <system_error>
@@ -195,7 +196,7 @@ void TfrmExport::BitBtn2Click(ui::TObject*)
             throw transfer::ECsvWriteError("je to složka");
         const fs::path folder = target.parent_path();
         if (!folder.empty() && !fs::exists(folder, error) && !fs::create_directory(folder, error))
-            throw transfer::ECsvWriteError(error ? error.message() : "složku nelze vytvořit");
+            throw transfer::ECsvWriteError(error ? sys::SystemReason(error) : "složku nelze vytvořit");
         file_.Create(target);
     } catch (const transfer::ECsvWriteError& e) {
         ui::MessageBox(this, "Soubor " + path + " nelze vytvořit (" + e.what() + ").", kTitle,

@@ -172,12 +172,11 @@ void TForm7::FormShow(ui::TObject*)
 {
     // The pick lists come from the whole archive through a statement of their own: the archive
     // page's query keeps its search until OK replaces it.
-    for (auto [box, all, column] : {std::tuple{&ComboBox1, kAllReaders, "Ctenar"},
-                                    std::tuple{&ComboBox2, kAllBooks, "Kniha"}}) {
-        std::vector<std::string> items{all};
-        for (std::string& text : maintenance::ArchiveTexts(column))
-            items.push_back(std::move(text));
-        box->SetItems(items);
+    maintenance::ArchiveNames names = maintenance::ArchiveNamesAndTitles();
+    for (auto [box, all, texts] : {std::tuple{&ComboBox1, kAllReaders, &names.readers},
+                                   std::tuple{&ComboBox2, kAllBooks, &names.titles}}) {
+        texts->insert(texts->begin(), all);
+        box->SetItems(*texts);
         box->SetItemIndex(0);
     }
 }

@@ -311,8 +311,8 @@ void TfrmImport::CopyRecord()
     case kArchive: {
         readerName_->GetAsString(reader_);
         bookCode_->GetAsString(code_);
-        const auto readerNumber = lookups_.ReaderNumber(reader_);
-        const auto bookNumber = lookups_.BookNumber(code_);
+        auto readerNumber = lookups_.ReaderNumber(reader_);
+        auto bookNumber = lookups_.BookNumber(code_);
         if (item_ == kLoans) {
             // An empty name or code is a loan whose reader or book no longer exists; any other
             // must be found, or the loan would point at nobody.
@@ -323,6 +323,16 @@ void TfrmImport::CopyRecord()
             returned_->GetAsString(value_);
             append_->SetText(returnedFlag_, value_.empty() ? "False" : "True");
         }
+        // A name of two pupils (a code of two books) does not say whose loan it is: the loan is
+        // left without that reader (book) and counted, never put on the first of them.
+        const bool sharedReader = readerNumber && lookups_.ReaderShared(reader_);
+        const bool sharedBook = bookNumber && lookups_.BookShared(code_);
+        if (sharedReader)
+            readerNumber.reset();
+        if (sharedBook)
+            bookNumber.reset();
+        if (sharedReader || sharedBook)
+            ++unmatched_;
         if (readerNumber)
             append_->SetInteger(readerNumber_, *readerNumber);
         if (bookNumber)
@@ -449,13 +459,16 @@ void TfrmImport::FinishImport()
     ProgressBar1.SetPosition(ProgressBar1.Max());
     SetCaption(std::string(kTitle) + " - 100% dokončeno");
     if (unmatched_ > 0) {
-        const bool books = item_ == kBooks;
+        const char* const whom = item_ == kBooks     ? "k importovaným knihám: "
+                                 : item_ == kReaders ? "k importovaným čtenářům: "
+                                                     : "ke čtenáři nebo ke knize (jméno či kód má více záznamů): ";
+        const char* const without = item_ == kBooks     ? "bez knihy."
+                                    : item_ == kReaders ? "bez čtenáře."
+                                                        : "bez čtenáře nebo bez knihy.";
         ui::MessageBox(this,
-                       std::string("Import databáze byl úspěšně dokončen.\n\nPočet výpůjček, které nebylo možné "
-                                   "jednoznačně přiřadit ") +
-                           (books ? "k importovaným knihám" : "k importovaným čtenářům") + ": " +
-                           std::to_string(unmatched_) + ". Tyto výpůjčky zůstaly bez " + (books ? "knihy" : "čtenáře") +
-                           ".",
+                       "Import databáze byl úspěšně dokončen.\n\nPočet výpůjček, které nebylo možné jednoznačně "
+                       "přiřadit " + std::string(whom) + std::to_string(unmatched_) + ". Tyto výpůjčky zůstaly " +
+                           without,
                        kTitle, ui::MB_OK | ui::MB_ICONWARNING);
     } else {
         ui::MessageBox(this, "Import databáze byl úspěšně dokončen.", kTitle, ui::MB_OK | ui::MB_ICONINFORMATION);

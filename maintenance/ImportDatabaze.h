@@ -96,7 +96,7 @@ private:
     std::vector<int> recordKey_; // the target fields of the whole-record key
     std::vector<std::string_view> keyTexts_;
     std::string recordKeyText_;
-    int unmatched_ = 0; // loans left without their reader or book
+    int unmatched_ = 0; // loans left without their reader or book (readers, books, loans, archive)
 };
 
 extern TfrmImport* frmImport;

@@ -3,6 +3,7 @@
 #include "maintenance/BackupSet.h"
 #include "platform/sys/DriveType.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/sys/SystemReason.h"
 
 #include <cerrno>
 #include <cstring>
@@ -54,7 +55,7 @@ void TForm6::BitBtn2Click(ui::TObject*)
                            ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
             return;
         if (::mkdir(folder.c_str(), 0777) != 0) {
-            ui::MessageBox(this, "Adresář " + folder + " se nepodařilo vytvořit: " + std::strerror(errno) + ".",
+            ui::MessageBox(this, "Adresář " + folder + " se nepodařilo vytvořit: " + sys::SystemReason(errno) + ".",
                            kTitle, ui::MB_OK | ui::MB_ICONERROR);
             return;
         }

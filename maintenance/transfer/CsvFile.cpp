@@ -1,4 +1,5 @@
 #include "maintenance/transfer/CsvFile.h"
+#include "platform/sys/SystemReason.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,7 +17,7 @@ constexpr std::size_t kFlushSize = 1 << 20;
 
 std::string ErrorText(int error)
 {
-    return std::strerror(error);
+    return sys::SystemReason(error);
 }
 
 } // namespace
@@ -48,7 +49,10 @@ void CsvFile::Create(const fs::path& target)
 {
     Discard();
     target_ = target;
-    std::string pattern = (target.parent_path().empty() ? fs::path(".") : target.parent_path()) / ("." + target.filename().string() + ".XXXXXX");
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    std::string pattern = (target.parent_path().empty() ? fs::path(".") : target.parent_path()) / hidden;
     const int fd = mkstemp(pattern.data());
     if (fd < 0)
         throw ECsvWriteError(ErrorText(errno));
@@ -103,7 +107,7 @@ void CsvFile::Commit()
     fs::rename(temporary_, target_, error);
     if (error) {
         unlink(temporary_.c_str());
-        throw ECsvWriteError(error.message());
+        throw ECsvWriteError(sys::SystemReason(error));
     }
     temporary_.clear();
 }

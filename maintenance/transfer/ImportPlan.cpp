@@ -3,6 +3,7 @@
 #include "dbase/DBaseTable.h"
 #include "platform/data/Session.h"
 #include "platform/data/TableSchema.h"
+#include "platform/sys/SystemReason.h"
 
 #include <cstring>
 
@@ -124,7 +125,7 @@ std::string BackUp(const fs::path& programFolder, const ImportItem& item)
     std::error_code error;
     fs::create_directories(folder, error);
     if (error)
-        return folder.string() + ": " + error.message();
+        return folder.string() + ": " + sys::SystemReason(error);
     for (const ImportTarget& target : item.targets) {
         fs::path live;
         try {
@@ -141,7 +142,7 @@ std::string BackUp(const fs::path& programFolder, const ImportItem& item)
         if (error) {
             std::error_code ignored;
             fs::remove(partial, ignored);
-            return backup.string() + ": " + error.message();
+            return backup.string() + ": " + sys::SystemReason(error);
         }
     }
     return {};

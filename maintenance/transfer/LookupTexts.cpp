@@ -34,12 +34,14 @@ void LookupTexts::Load()
     const auto readers = ReadTable("Čtenáři.db", {"Cislo", "Jmeno"});
     for (std::size_t i = 0; i < readers[0].size(); ++i) {
         readers_.emplace(readers[0][i], readers[1][i]);
-        readerNumbers_.emplace(readers[1][i], Number(readers[0][i]));
+        if (!readerNumbers_.emplace(readers[1][i], Number(readers[0][i])).second)
+            sharedReaders_.insert(readers[1][i]);
     }
     const auto books = ReadTable("Knihy.DB", {"Cislo", "Kod", "Nazev"});
     for (std::size_t i = 0; i < books[0].size(); ++i) {
         books_.emplace(books[0][i], Book{books[1][i], books[2][i]});
-        bookNumbers_.emplace(books[1][i], Number(books[0][i]));
+        if (!bookNumbers_.emplace(books[1][i], Number(books[0][i])).second)
+            sharedBooks_.insert(books[1][i]);
     }
 }
 
@@ -49,6 +51,8 @@ void LookupTexts::Clear()
     books_.clear();
     readerNumbers_.clear();
     bookNumbers_.clear();
+    sharedReaders_.clear();
+    sharedBooks_.clear();
 }
 
 const std::string& LookupTexts::ReaderName(const std::string& number) const

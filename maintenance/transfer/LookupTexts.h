@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace transfer {
 
@@ -23,6 +24,10 @@ public:
     // The first reader (by number) of that name, the first book of that code; none when absent.
     std::optional<std::int64_t> ReaderNumber(const std::string& name) const;
     std::optional<std::int64_t> BookNumber(const std::string& code) const;
+    // Whether several readers have that name, several books that code (so the name or code alone
+    // does not say which one is meant).
+    bool ReaderShared(const std::string& name) const { return sharedReaders_.count(name) > 0; }
+    bool BookShared(const std::string& code) const { return sharedBooks_.count(code) > 0; }
 
 private:
     struct Book {
@@ -32,6 +37,7 @@ private:
     std::unordered_map<std::string, Book> books_;
     std::unordered_map<std::string, std::int64_t> readerNumbers_;
     std::unordered_map<std::string, std::int64_t> bookNumbers_;
+    std::unordered_set<std::string> sharedReaders_, sharedBooks_;
 };
 
 } // namespace transfer

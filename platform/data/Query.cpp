@@ -3,6 +3,7 @@
 #include "platform/data/FilterParser.h"
 #include "platform/data/Sql.h"
 #include "platform/sys/CzechText.h"
+#include "platform/sys/InParts.h"
 
 #include <algorithm>
 #include <array>
@@ -21,12 +22,6 @@ std::optional<std::filesystem::path> FindTableByName(const std::filesystem::path
     return Session::FindTableFile(folder, std::string(name) + ".db");
 }
 
-struct KeyedRow {
-    std::uint64_t prefix; // the key's first eight bytes, big-endian: most comparisons end here
-    const std::string* key; // nullptr: no value
-    std::int64_t rowid;
-};
-
 std::uint64_t KeyPrefix(const std::string& key)
 {
     std::uint64_t prefix = 0;
@@ -35,24 +30,48 @@ std::uint64_t KeyPrefix(const std::string& key)
     return prefix;
 }
 
-// Sorts as SQLite orders "col COLLATE CZECH [DESC], rowid": no value before any text (after, when
-// descending), equal texts by record number.
-void SortByKey(std::vector<KeyedRow>& rows, bool descending)
+// Gives every key of the column its rank: its place among the column's keys in byte order (which
+// is the Czech order of their texts), equal keys alike.
+void RankKeys(TableFile::ColumnSortKeys& column)
 {
-    const auto compareKeys = [](const KeyedRow& a, const KeyedRow& b) {
-        if (!a.key || !b.key)
-            return (a.key == nullptr) == (b.key == nullptr) ? 0 : a.key == nullptr ? -1 : 1;
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix ? -1 : 1;
-        const int c = a.key->compare(*b.key);
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    struct Entry {
+        std::uint64_t prefix; // the key's first eight bytes, big-endian: most comparisons end here
+        TableFile::SortKey* key;
     };
-    std::sort(rows.begin(), rows.end(), [&](const KeyedRow& a, const KeyedRow& b) {
-        int c = compareKeys(a, b);
-        if (descending)
-            c = -c;
-        return c != 0 ? c < 0 : a.rowid < b.rowid;
+    std::vector<Entry> entries;
+    entries.reserve(column.rows.size());
+    for (auto& [rowid, key] : column.rows)
+        entries.push_back({KeyPrefix(key.key), &key});
+    sys::SortInParts(entries, [](const Entry& a, const Entry& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.key->key < b.key->key;
     });
+    std::uint32_t rank = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && entries[i].key->key != entries[i - 1].key->key)
+            ++rank;
+        entries[i].key->rank = rank;
+    }
+    column.ranked = true;
+}
+
+// The record numbers of the rows in the order SQLite gives for "col COLLATE CZECH [DESC], rowid":
+// no value before any text (after, when descending), equal texts by record number. Each row's
+// key (nullptr: no value) is ranked.
+void SortByRank(const std::vector<std::pair<const TableFile::SortKey*, std::int64_t>>& rows, bool descending,
+                std::vector<std::int64_t>& rowids)
+{
+    constexpr std::uint64_t kRanks = std::uint64_t{1} << 32;
+    std::vector<std::pair<std::uint64_t, std::int64_t>> order;
+    order.reserve(rows.size());
+    for (const auto& [key, rowid] : rows) {
+        const std::uint64_t place = key == nullptr ? (descending ? kRanks : 0)
+                                                   : descending ? kRanks - 1 - key->rank : std::uint64_t{key->rank} + 1;
+        order.emplace_back(place, rowid);
+    }
+    sys::SortInParts(order, std::less<>());
+    rowids.reserve(rowids.size() + order.size());
+    for (const auto& [place, rowid] : order)
+        rowids.push_back(rowid);
 }
 
 } // namespace
@@ -277,20 +296,22 @@ void TQuery::BuildList(std::vector<std::int64_t>& rowids)
     } else {
         // Keys are kept per row between builds; a row whose text changed gets a new one. The keys
         // missing are made all at once, after the read.
-        auto& keys = File().SortKeys(File().FieldIndex(orderTerms_.front().column));
-        std::vector<KeyedRow> rows;
+        // The rows are then put in order by the keys' ranks, which stay valid until a key is made
+        // or replaced.
+        TableFile::ColumnSortKeys& column = File().SortKeys(File().FieldIndex(orderTerms_.front().column));
+        auto& keys = column.rows;
+        std::vector<std::pair<const TableFile::SortKey*, std::int64_t>> rows;
         std::vector<std::size_t> missing;     // rows whose key is to be made
         std::vector<std::string> missingText; // their texts
         std::vector<std::size_t> missingHash; // and the texts' hashes
         while (select.Step()) {
-            KeyedRow row{0, nullptr, select.ColumnInt64(0)};
+            std::pair<const TableFile::SortKey*, std::int64_t> row{nullptr, select.ColumnInt64(0)};
             if (!select.ColumnIsNull(1)) {
                 const std::string_view text = select.ColumnView(1);
                 const std::size_t hash = std::hash<std::string_view>{}(text);
-                const auto it = keys.find(row.rowid);
+                const auto it = keys.find(row.second);
                 if (it != keys.end() && it->second.textHash == hash) {
-                    row.key = &it->second.key;
-                    row.prefix = KeyPrefix(it->second.key);
+                    row.first = &it->second;
                 } else {
                     missing.push_back(rows.size());
                     missingText.emplace_back(text);
@@ -302,17 +323,15 @@ void TQuery::BuildList(std::vector<std::int64_t>& rowids)
         if (!missing.empty()) {
             std::vector<std::string> made = sys::SortKeysCzech({missingText.begin(), missingText.end()});
             for (std::size_t i = 0; i < missing.size(); ++i) {
-                KeyedRow& row = rows[missing[i]];
-                TableFile::SortKey& key =
-                    keys.insert_or_assign(row.rowid, TableFile::SortKey{missingHash[i], std::move(made[i])}).first->second;
-                row.key = &key.key;
-                row.prefix = KeyPrefix(key.key);
+                auto& row = rows[missing[i]];
+                row.first = &keys.insert_or_assign(row.second, TableFile::SortKey{missingHash[i], std::move(made[i])})
+                                 .first->second;
             }
+            column.ranked = false;
         }
-        SortByKey(rows, orderTerms_.front().descending);
-        rowids.reserve(rowids.size() + rows.size());
-        for (const KeyedRow& row : rows)
-            rowids.push_back(row.rowid);
+        if (!column.ranked)
+            RankKeys(column);
+        SortByRank(rows, orderTerms_.front().descending, rowids);
     }
     ApplyFilterEvent(rowids);
 }

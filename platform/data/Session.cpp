@@ -3,6 +3,7 @@
 #include "platform/data/MemoryMap.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/sys/CzechText.h"
+#include "platform/sys/SystemReason.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -115,7 +116,7 @@ void TableFile::NoteDeleted(std::int64_t rowid)
 void TableFile::ForgetRow(std::int64_t rowid)
 {
     for (auto& [column, keys] : sortKeys_)
-        keys.erase(rowid);
+        keys.rows.erase(rowid);
 }
 
 void TableFile::Invalidate()
@@ -223,7 +224,7 @@ void Session::LockFolder(const std::filesystem::path& folder)
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         throw EDatabaseError("Ve složce '" + folder.string() + "' nelze otevřít zámek dat (" + kLockFileName +
-                             "): " + std::strerror(errno) + ".");
+                             "): " + sys::SystemReason(errno) + ".");
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
@@ -231,7 +232,7 @@ void Session::LockFolder(const std::filesystem::path& folder)
             throw EDatabaseError("S daty ve složce '" + folder.string() +
                                  "' už pracuje jiný spuštěný program Orbelin Pernoka. Nad stejnými daty "
                                  "může pracovat jen jeden program; tento je nezmění.");
-        throw EDatabaseError("Složku '" + folder.string() + "' nelze zamknout: " + std::strerror(error) + ".");
+        throw EDatabaseError("Složku '" + folder.string() + "' nelze zamknout: " + sys::SystemReason(error) + ".");
     }
     locks_[folder] = FolderLock{fd, 1};
 }

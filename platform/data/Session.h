@@ -62,9 +62,17 @@ public:
     struct SortKey {
         std::size_t textHash = 0;
         std::string key;
+        std::uint32_t rank = 0; // the key's place among the column's keys (equal keys alike), while ranked
     };
-    using SortKeyMaps = std::map<int, std::unordered_map<std::int64_t, SortKey>>;
-    std::unordered_map<std::int64_t, SortKey>& SortKeys(int column) { return sortKeys_[column]; }
+    // The keys of one column. While `ranked`, every key's rank orders it as its bytes do, so a
+    // list is put in order by the ranks alone; a key made or replaced ends that until the keys
+    // are ranked again (a deleted row's going leaves the others' order as it was).
+    struct ColumnSortKeys {
+        std::unordered_map<std::int64_t, SortKey> rows;
+        bool ranked = false;
+    };
+    using SortKeyMaps = std::map<int, ColumnSortKeys>;
+    ColumnSortKeys& SortKeys(int column) { return sortKeys_[column]; }
     void ForgetRow(std::int64_t rowid);
 
     // A prepared statement kept for the life of the attachment (reset before each use).

@@ -1,7 +1,8 @@
 #include "platform/data/TableFileCheck.h"
 
-#include "platform/data/MemoryMap.h"
+#include "platform/data/ReadOnlyFile.h"
 #include "platform/data/Sqlite.h"
+#include "platform/sys/SystemReason.h"
 
 #include <array>
 #include <cstdint>
@@ -13,29 +14,6 @@ namespace data {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A read-only connection to one file, closed at the end of the scope.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const fs::path& file)
-    {
-        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-            const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "nedostatek paměti";
-            sqlite3_close_v2(db_);
-            db_ = nullptr;
-            throw EDatabaseError("Soubor '" + file.filename().string() + "' nelze otevřít: " + message);
-        }
-        if (const std::string map = MapPragma("main", file.parent_path()); !map.empty())
-            sqlite3_exec(db_, map.c_str(), nullptr, nullptr, nullptr); // only faster when it works
-    }
-    ~ReadOnlyFile() { sqlite3_close_v2(db_); }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    sqlite3* Db() const { return db_; }
-
-private:
-    sqlite3* db_ = nullptr;
-};
 
 std::uint32_t BigEndian(const unsigned char* bytes, int count)
 {
@@ -53,7 +31,7 @@ void CheckLength(const fs::path& file)
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
     if (ec)
-        throw EDatabaseError(label + " nelze číst: " + ec.message());
+        throw EDatabaseError(label + " nelze číst: " + sys::SystemReason(ec));
     std::array<unsigned char, 100> header{};
     std::ifstream in(file, std::ios::binary);
     if (size < header.size() || !in.read(reinterpret_cast<char*>(header.data()), header.size()))

@@ -3,6 +3,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/DurableFile.h"
+#include "platform/sys/SystemReason.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,7 +55,7 @@ void Check(const sys::Status& status)
 void RemoveIfPresent(const fs::path& path)
 {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        throw EDatabaseError("Soubor '" + path.string() + "' nelze odstranit: " + std::strerror(errno) + ".");
+        throw EDatabaseError("Soubor '" + path.string() + "' nelze odstranit: " + sys::SystemReason(errno) + ".");
 }
 
 } // namespace
@@ -104,7 +105,7 @@ void TTableReplacement::Journal(const std::string& line, bool flush)
         ok = false;
     if (!ok)
         throw EDatabaseError("Do záznamu o nahrazování tabulek (" + journal.string() + ") nelze zapisovat: " +
-                             std::strerror(error) + ".");
+                             sys::SystemReason(error) + ".");
 }
 
 void TTableReplacement::FlushFolder()
@@ -194,7 +195,7 @@ void TTableReplacement::Replace(const std::string& tableFile)
     const fs::path temporary = NewContentPath(folder_, tableFile);
     if (::rename(temporary.c_str(), (folder_ / tableFile).c_str()) != 0)
         throw EDatabaseError("Soubor " + temporary.string() + " nelze přejmenovat na " + (folder_ / tableFile).string() +
-                             ": " + std::strerror(errno));
+                             ": " + sys::SystemReason(errno));
     staged_.erase(staged);
     replaced_.push_back(tableFile);
     unflushed_ = true;

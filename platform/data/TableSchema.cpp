@@ -3,6 +3,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Sqlite.h"
 #include "platform/sys/CzechText.h"
+#include "platform/sys/SystemReason.h"
 
 #include <fstream>
 #include <sstream>
@@ -233,7 +234,7 @@ void WriteTableFile(const std::filesystem::path& path, const TableSchema& schema
     }
     std::filesystem::rename(temp, path, ec);
     if (ec)
-        throw EDatabaseError("Soubor '" + path.string() + "' nelze zapsat: " + ec.message());
+        throw EDatabaseError("Soubor '" + path.string() + "' nelze zapsat: " + sys::SystemReason(ec));
 }
 
 TableSchema ReadTableStructure(sqlite3* db, const std::string& schemaName, const std::string& tableName,

@@ -1,4 +1,5 @@
 #include "platform/sys/AtomicFile.h"
+#include "platform/sys/SystemReason.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Reason(int error) { return std::strerror(error); }
+std::string Reason(int error) { return SystemReason(error); }
 
 Status FolderError(const fs::path& folder, int error)
 {

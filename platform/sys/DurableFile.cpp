@@ -1,4 +1,5 @@
 #include "platform/sys/DurableFile.h"
+#include "platform/sys/SystemReason.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Reason(int error) { return std::strerror(error); }
+std::string Reason(int error) { return SystemReason(error); }
 
 // Closes a descriptor when the scope ends.
 class Descriptor {

@@ -2,6 +2,7 @@
 
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/CzechText.h"
+#include "platform/sys/SystemReason.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -178,7 +179,7 @@ Status Load(const fs::path& file, Values& values, bool& exists)
             return Status::Ok();
         }
         return Status::Fail("Nelze číst soubor registru " + file.string() + ": " +
-                            std::strerror(errno));
+                            SystemReason(errno));
     }
     exists = true;
     if (!S_ISREG(st.st_mode))

@@ -1,9 +1,11 @@
 #include "platform/sys/Shell.h"
+#include "platform/sys/SystemReason.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -49,8 +51,9 @@ std::string FindInPath(const char* name)
 
 // Starts `argv` detached (in its own session, not our child, so it outlives us and leaves no zombie)
 // with `folder` as working folder. Success means the program was executed; an error number
-// otherwise.
-int SpawnDetached(const std::vector<std::string>& args, const std::string& folder)
+// otherwise. With `watchMs`, a program that ends in failure within that many milliseconds has
+// failed too (ECHILD); one still running then is left to run.
+int SpawnDetached(const std::vector<std::string>& args, const std::string& folder, int watchMs = 0)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -73,8 +76,22 @@ int SpawnDetached(const std::vector<std::string>& args, const std::string& folde
         const pid_t grandchild = fork();
         if (grandchild < 0)
             ChildFail(fds[1], errno);
-        if (grandchild > 0)
+        if (grandchild > 0) {
+            for (int waited = 0; waited < watchMs; waited += 20) {
+                int grandStatus = 0;
+                const pid_t ended = waitpid(grandchild, &grandStatus, WNOHANG);
+                if (ended == grandchild) {
+                    if (WIFEXITED(grandStatus) && WEXITSTATUS(grandStatus) == 0)
+                        _exit(0);
+                    ChildFail(fds[1], ECHILD); // after an exec failure the grandchild's own error comes first
+                }
+                if (ended < 0 && errno != EINTR)
+                    break;
+                const timespec pause{0, 20 * 1000 * 1000};
+                nanosleep(&pause, nullptr);
+            }
             _exit(0);
+        }
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -111,8 +128,12 @@ Status OpenWithDesktop(const std::string& target, const std::string& what)
     const std::string opener = FindInPath("xdg-open");
     if (opener.empty())
         return Status::Fail("Nelze otevřít " + what + ": program xdg-open nebyl nalezen.");
-    if (const int error = SpawnDetached({opener, target}, {}); error != 0)
-        return Status::Fail("Nelze otevřít " + what + ": " + std::strerror(error));
+    // The opener ends at once with an error when no application can open the target; one that
+    // keeps running has handed it over.
+    if (const int error = SpawnDetached({opener, target}, {}, 1500); error == ECHILD)
+        return Status::Fail("Nelze otevřít " + what + ": žádný program k tomu není nastaven.");
+    else if (error != 0)
+        return Status::Fail("Nelze otevřít " + what + ": " + SystemReason(error));
     return Status::Ok();
 }
 
@@ -142,7 +163,7 @@ Status SystemShell::StartProgram(const fs::path& program, const fs::path& workin
         return Status::Fail("Program " + program.string() + " nebyl nalezen.");
     if (const int error = SpawnDetached({program.string()}, workingFolder.string()); error != 0)
         return Status::Fail("Program " + program.string() + " nelze spustit: " +
-                            std::strerror(error));
+                            SystemReason(error));
     return Status::Ok();
 }
 

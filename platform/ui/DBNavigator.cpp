@@ -16,9 +16,6 @@ constexpr std::array<TNavigateBtn, 9> kAll{TNavigateBtn::nbFirst, TNavigateBtn::
                                            TNavigateBtn::nbLast,  TNavigateBtn::nbInsert, TNavigateBtn::nbDelete,
                                            TNavigateBtn::nbEdit,  TNavigateBtn::nbPost,  TNavigateBtn::nbCancel};
 constexpr const char* kSymbols[] = {"|◀", "◀", "▶", "▶|", "+", "−", "▲", "✓", "✗"};
-constexpr const char* kHints[] = {"První záznam",  "Předchozí záznam", "Další záznam",
-                                  "Poslední záznam", "Vložit záznam",   "Smazat záznam",
-                                  "Upravit záznam", "Uložit změny",     "Zrušit změny"};
 
 std::size_t Slot(TNavigateBtn b)
 {
@@ -35,7 +32,6 @@ TDBNavigator::TDBNavigator(QWidget* parent, TDataSource* source)
     for (TNavigateBtn b : kAll) {
         auto* button = new QToolButton(this);
         button->setText(Q(kSymbols[Slot(b)]));
-        button->setToolTip(Q(kHints[Slot(b)]));
         button->setFocusPolicy(Qt::NoFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         layout->addWidget(button);
@@ -51,6 +47,17 @@ void TDBNavigator::SetVisibleButtons(const std::set<TNavigateBtn>& buttons)
     visible_ = buttons;
     for (TNavigateBtn b : kAll)
         buttons_[Slot(b)]->setVisible(visible_.count(b) != 0);
+}
+
+void TDBNavigator::SetHints(const std::vector<std::string>& hints)
+{
+    for (TNavigateBtn b : kAll)
+        buttons_[Slot(b)]->setToolTip(Slot(b) < hints.size() ? Q(hints[Slot(b)]) : QString());
+}
+
+std::string TDBNavigator::Hint(TNavigateBtn button) const
+{
+    return S(buttons_[Slot(button)]->toolTip());
 }
 
 bool TDBNavigator::ButtonVisible(TNavigateBtn button) const

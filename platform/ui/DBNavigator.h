@@ -12,6 +12,7 @@
 
 #include <array>
 #include <set>
+#include <string>
 #include <vector>
 
 class QToolButton;
@@ -31,6 +32,10 @@ public:
     TDataSource* DataSource() const { return link_.Source(); }
     void SetVisibleButtons(const std::set<TNavigateBtn>& buttons);
     bool ButtonVisible(TNavigateBtn button) const;
+    // The buttons' hints in button order (first, prior, next, last, insert, delete, edit, post,
+    // cancel, refresh); a navigator shows none until it is given them.
+    void SetHints(const std::vector<std::string>& hints);
+    std::string Hint(TNavigateBtn button) const;
     bool ButtonEnabled(TNavigateBtn button) const;
     bool ConfirmDelete = true;
 

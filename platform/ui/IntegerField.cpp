@@ -51,30 +51,40 @@ bool UpDownFieldChange(TEdit& edit, const TUpDown& upDown)
     return false;
 }
 
-void IntegerFieldKeyDown(TEdit& edit, std::int32_t& lastValue)
+bool IsIntegerText(std::string_view text)
 {
-    if (auto value = StrToIntOpt(edit.Text()))
-        lastValue = *value;
+    return text.empty() || StrToIntOpt(text).has_value();
 }
 
-void IntegerFieldKeyUp(TEdit& edit, std::int32_t& lastValue)
+void TNumberFields::KeyDown(TEdit& edit, const TValidText& valid)
 {
-    const std::string text = edit.Text();
-    if (auto value = StrToIntOpt(text)) {
-        lastValue = *value;
+    std::string text = edit.Text();
+    if (valid(text))
+        lastValid_[&edit] = std::move(text);
+}
+
+void TNumberFields::KeyUp(TEdit& edit, const TValidText& valid)
+{
+    std::string text = edit.Text();
+    if (valid(text)) {
+        lastValid_[&edit] = std::move(text);
         return;
     }
-    if (text.empty())
-        return;
     const int caret = edit.SelStart();
-    edit.SetText(std::to_string(lastValue));
+    edit.SetText(LastValidText(edit));
     edit.SetSelStart(std::max(0, caret - 1));
 }
 
-void MakeIntegerField(TEdit& edit, std::int32_t& lastValue)
+void TNumberFields::Add(TEdit& edit, TValidText valid)
 {
-    edit.AddKeyDownHook([&edit, &lastValue](TObject*, Word&, TShiftState) { IntegerFieldKeyDown(edit, lastValue); });
-    edit.AddKeyUpHook([&edit, &lastValue](TObject*, Word&, TShiftState) { IntegerFieldKeyUp(edit, lastValue); });
+    edit.AddKeyDownHook([this, &edit, valid](TObject*, Word&, TShiftState) { KeyDown(edit, valid); });
+    edit.AddKeyUpHook([this, &edit, valid](TObject*, Word&, TShiftState) { KeyUp(edit, valid); });
+}
+
+std::string TNumberFields::LastValidText(const TEdit& edit) const
+{
+    const auto it = lastValid_.find(&edit);
+    return it != lastValid_.end() ? it->second : std::string();
 }
 
 } // namespace ui

@@ -1,15 +1,20 @@
 #pragma once
-// Number fields that accept a signed 32-bit integer or nothing. A window keeps one last valid value
-// for all its number fields and calls these from the fields' key handlers:
-//  - key down: a text that is an integer becomes the last valid value;
-//  - key up: the same; a non-empty text that is no integer is replaced by the last valid value,
-//    with the caret one place before where it was. An empty text stays empty.
+// Number fields that accept a signed 32-bit integer or nothing (the price box also an amount with
+// decimals). A window keeps the last valid text of each of its number fields and calls these from
+// the fields' key handlers:
+//  - key down: a valid text becomes the field's last valid text;
+//  - key up: the same; a text that is not valid is replaced by that field's last valid text, with
+//    the caret one place before where it was. An empty text is valid and stays empty.
+// Each field falls back to its own text: a slip in one never brings back what was typed in another.
 
 #include "platform/ui/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace ui {
 
@@ -27,11 +32,24 @@ class TUpDown;
 // whether the text was kept.
 bool UpDownFieldChange(TEdit& edit, const TUpDown& upDown);
 
-void IntegerFieldKeyDown(TEdit& edit, std::int32_t& lastValue);
-void IntegerFieldKeyUp(TEdit& edit, std::int32_t& lastValue);
+// An integer, or nothing: the rule of most number fields.
+bool IsIntegerText(std::string_view text);
 
-// Hooks both handlers onto a field (for windows without handlers of their own); lastValue must
-// outlive the field.
-void MakeIntegerField(TEdit& edit, std::int32_t& lastValue);
+class TNumberFields {
+public:
+    using TValidText = std::function<bool(std::string_view)>;
+
+    void KeyDown(TEdit& edit, const TValidText& valid = IsIntegerText);
+    void KeyUp(TEdit& edit, const TValidText& valid = IsIntegerText);
+    // Hooks both handlers onto a field (for windows without handlers of their own); the field and
+    // this object must outlive each other's use.
+    void Add(TEdit& edit, TValidText valid = IsIntegerText);
+
+    // The text the field falls back to ("" before it held a valid one).
+    std::string LastValidText(const TEdit& edit) const;
+
+private:
+    std::unordered_map<const TEdit*, std::string> lastValid_;
+};
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include "app/Hlavni.h"
 #include "app/ZmenitDatum.h"
 #include "platform/data/Quote.h"
+#include "platform/data/Session.h"
 #include "platform/data/TableSchema.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Text.h"
@@ -62,6 +63,23 @@ std::int64_t AppendRow(const std::string& file, const FieldTexts& values)
         for (const auto& [field, value] : values)
             t.FieldByName(field).SetAsString(value);
     });
+}
+
+std::vector<std::int64_t> AppendRows(const std::string& file, int count,
+                                     const std::function<void(data::TBulkAppend& append, int i)>& fill)
+{
+    data::TTable table;
+    table.TableName = file;
+    table.Open();
+    data::TTransaction transaction;
+    data::TBulkAppend append(table);
+    std::vector<std::int64_t> numbers;
+    for (int i = 0; i < count; ++i) {
+        fill(append, i);
+        numbers.push_back(append.Append());
+    }
+    transaction.Commit();
+    return numbers;
 }
 
 void TypeKeys(QWidget* widget, const QString& text)

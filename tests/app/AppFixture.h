@@ -3,6 +3,7 @@
 // files as the working folder, a private settings store, a fixed "today", scripted dialogs, and
 // the program's windows created and the main window shown over data the test put in first.
 
+#include "platform/data/BulkAppend.h"
 #include "platform/data/Table.h"
 #include "platform/sys/ShortDate.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -15,6 +16,7 @@ class QWidget;
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +46,11 @@ using FieldTexts = std::vector<std::pair<std::string, std::string>>;
 // Appends one record to a table file of the working folder, its fields set from texts; gives back
 // the record's number (0 for a table without one).
 std::int64_t AppendRow(const std::string& file, const FieldTexts& values);
+
+// Appends `count` records to a table file in one transaction, fast enough for large tables: `fill`
+// sets the fields of record i through the bulk append. Gives back the records' numbers.
+std::vector<std::int64_t> AppendRows(const std::string& file, int count,
+                                     const std::function<void(data::TBulkAppend& append, int i)>& fill);
 
 // Types text key by key into a widget, Czech letters included (each a key of its own, as a keyboard
 // with a Czech layout sends them).

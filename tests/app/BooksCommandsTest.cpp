@@ -561,22 +561,30 @@ TEST_F(BooksCommandsTest, CancelledCopyChangesNothing)
     EXPECT_TRUE(dialogs_->Messages().empty());
 }
 
-TEST_F(BooksCommandsTest, CopyFromAnEmptyListGetsTheCodeOnly)
+// Without a highlighted book there is nothing to copy: refused before a code is asked for.
+TEST_F(BooksCommandsTest, CopyWithoutAHighlightedBookIsRefused)
 {
     OpenBooksPage();
     TypeInto(Form1->Edit5, "NIC");
-    dialogs_->AnswerInput("N1");
+    ASSERT_EQ(Form1->DBGrid2.RowCount(), 0);
+    dialogs_->Expect("Není vybraná žádná kniha ke zkopírování!", "Kopie knihy");
     Form1->Vytvoitkopiizznamu1.Click();
-    ASSERT_EQ(dialogs_->Inputs().at(0).Default, "");
-    data::TTable copy;
-    copy.TableName = "Knihy.DB";
-    copy.SetFilter("Kod='N1'");
-    copy.SetFiltered(true);
-    copy.Open();
-    ASSERT_EQ(copy.RecordCount(), 1);
-    EXPECT_EQ(copy.FieldByName("Pujceno").AsString(), "False");
-    EXPECT_TRUE(copy.FieldByName("Nazev").IsNull());
-    EXPECT_TRUE(copy.FieldByName("Autor").IsNull());
+    ExpectWarning("Není vybraná žádná kniha ke zkopírování!", "Kopie knihy");
+    EXPECT_TRUE(dialogs_->Inputs().empty());
+    EXPECT_EQ(Books(), 5);
+
+    // A list whose highlighted row was taken away with Ctrl and a click.
+    TypeInto(Form1->Edit5, "");
+    Highlight("Babička");
+    ui::TDBGrid& grid = Form1->DBGrid2;
+    const QRect cell = grid.visualRect(grid.model()->index(grid.CurrentRow(), 1));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+    ASSERT_FALSE(grid.selectionModel()->hasSelection());
+    dialogs_->Expect("Není vybraná žádná kniha ke zkopírování!", "Kopie knihy");
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(dialogs_->Messages().size(), 2u);
+    EXPECT_TRUE(dialogs_->Inputs().empty());
+    EXPECT_EQ(Books(), 5);
 }
 
 TEST_F(BooksCommandsTest, FailedCopyPostsNothingAndIsShown)

@@ -70,8 +70,9 @@ TEST_P(CodeListsPageTest, NavigatorInsertsAnEntryTypedIntoTheGrid)
     Press(ui::TNavigateBtn::nbPost);
     EXPECT_EQ(CountRecords(GetParam().file), 1);
     EXPECT_EQ(CountRecords(GetParam().file, "Nazev='Nová'"), 1);
-    if (GetParam().kind != nullptr)
+    if (GetParam().kind != nullptr) {
         EXPECT_EQ(KindOf("Nová"), GetParam().kind);
+    }
     EXPECT_TRUE(dialogs_->Messages().empty());
 
     // Deleting asks nothing.
@@ -130,7 +131,7 @@ TEST_P(CodeListsPageTest, NavigatorButtonsSaveWhatIsTypedInTheCell)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryList, CodeListsPageTest, ::testing::ValuesIn(kLists),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 class ClassNameTest : public AppTest {};
 
@@ -152,6 +153,19 @@ TEST_F(ClassNameTest, ClassNameIsLimitedToItsWidth)
     Form1->Table5.FieldByName("Nazev").SetAsString("12345678901");
     Form1->Table5.Post();
     EXPECT_EQ(CountRecords("Číselníky02.db", "Nazev='1234567890'"), 1);
+}
+
+TEST_F(ClassNameTest, OnlyTheReaderCategoriesNavigatorShowsHints)
+{
+    StartProgram();
+    using B = ui::TNavigateBtn;
+    EXPECT_EQ(Form1->DBNavigator1.Hint(B::nbFirst), "První záznam");
+    EXPECT_EQ(Form1->DBNavigator1.Hint(B::nbDelete), "Vymazat záznam");
+    EXPECT_EQ(Form1->DBNavigator1.Hint(B::nbEdit), "Editovat záznam");
+    EXPECT_EQ(Form1->DBNavigator1.Hint(B::nbCancel), "Obnovit původní");
+    for (ui::TDBNavigator* other : {&Form1->DBNavigator2, &Form1->DBNavigator3, &Form1->DBNavigator5, &Form1->DBNavigator4})
+        for (B button : {B::nbFirst, B::nbDelete, B::nbCancel})
+            EXPECT_EQ(other->Hint(button), "");
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTabBar>
+#include <QToolButton>
 #include <QTest>
 
 #include <fstream>
@@ -176,6 +178,36 @@ TEST_F(MainWindowTest, EnterMovesToTheNextFieldAtTheDesk)
     EXPECT_TRUE(Loans().empty());
 }
 
+// A mouse click on the tab of the code lists or of the archive leaves the focus on the page's grid,
+// never on a tool-bar button that Enter would press.
+TEST_F(MainWindowTest, TabClickPutsTheFocusOnThePagesGrid)
+{
+    StartProgram();
+    QApplication::setActiveWindow(Form1);
+    QTabBar* tabs = Form1->TabbedNotebook1.tabBar();
+    const std::pair<int, ui::TDBGrid*> pages[] = {{4, &Form1->DBGrid5}, {5, &Form1->DBGrid8}, {4, &Form1->DBGrid5}};
+    for (const auto& [page, grid] : pages) {
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(page).center());
+        ASSERT_EQ(Form1->TabbedNotebook1.PageIndex(), page);
+        EXPECT_TRUE(grid->hasFocus()) << "page " << page << ": focus on "
+                                      << (QApplication::focusWidget() != nullptr
+                                              ? QApplication::focusWidget()->metaObject()->className()
+                                              : "nothing");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(dialogs_->ModalsShown().empty()) << "page " << page << ": " << dialogs_->ModalsShown().front();
+    }
+
+    // On the code lists, "+" and typing put a new entry into the grid.
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(5).center());
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(4).center());
+    QTest::mouseClick(Form1->DBNavigator1.ButtonWidget(ui::TNavigateBtn::nbInsert), Qt::LeftButton);
+    for (const QChar c : QStringLiteral("Host"))
+        TypeKeys(QApplication::focusWidget(), QString(c));
+    QTest::mouseClick(Form1->DBNavigator1.ButtonWidget(ui::TNavigateBtn::nbPost), Qt::LeftButton);
+    EXPECT_EQ(CountRecords("Číselníky.db", "Nazev='Host'"), 1);
+    EXPECT_TRUE(dialogs_->Messages().empty());
+}
+
 TEST_F(MainWindowTest, FocusedDeskFieldsAreHighlighted)
 {
     StartProgram();
@@ -240,6 +272,27 @@ TEST_F(MainWindowTest, AboutBoxOpensTheMakersPage)
     ASSERT_EQ(shell.calls.size(), 1u);
     EXPECT_EQ(shell.calls[0].kind, sys::ShellFake::Kind::OpenUrl);
     EXPECT_EQ(shell.calls[0].target, kMakerWebAddress);
+}
+
+TEST_F(MainWindowTest, AMissingWebBrowserIsSaidInAMessage)
+{
+    StartProgram();
+    sys::ShellFake shell;
+    shell.result = sys::Status::Fail("Nelze otevřít adresu: program xdg-open nebyl nalezen.");
+    sys::ScopedShell scope(shell);
+    const std::string expected = "Webový prohlížeč se nepodařilo spustit.\nNelze otevřít adresu: program xdg-open "
+                                 "nebyl nalezen.\nStránky výrobce najdete na adrese " +
+                                 std::string(kMakerWebAddress);
+    dialogs_->Expect(expected, "Webové stránky");
+    Form1->Orbelin1.Click();
+    dialogs_->Expect(expected, "Webové stránky");
+    dialogs_->ExpectModal(*Form16, std::function<void(TForm16&)>([](TForm16& about) {
+        QTest::mouseClick(&about.Label4, Qt::LeftButton);
+        about.Button1.Click();
+    }));
+    Form1->Oaplikaci1.Click();
+    EXPECT_EQ(shell.calls.size(), 2u);
+    EXPECT_EQ(dialogs_->Messages().size(), 2u);
 }
 
 TEST_F(MainWindowTest, PasswordSettingsOpenFromTheToolBarAndTheMenu)

@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, AddReaderCodeLists,
                                                         "Zadejte prosím název nové třídy:", 10},
                                            CodeListCase{"category", "Číselníky.db",
                                                         "Zadejte prosím název nové kategorie čtenáře:", 255}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 class LendingDeskAdd : public AddReaderTest {
 protected:

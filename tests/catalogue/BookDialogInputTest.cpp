@@ -61,39 +61,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, PriceField,
                                            PriceTyping{"PastedZeros", "0042", "42", "42", true},
                                            PriceTyping{"DecimalComma", "12,50", "12,50", "12,5"},
                                            PriceTyping{"DecimalPoint", "3.25", "3.25", "3,25"},
-                                           // A letter falls back to the last whole number typed.
-                                           PriceTyping{"Letter", "12a", "12", "12"}),
+                                           // A slip falls back to the price's own last valid text.
+                                           PriceTyping{"Letter", "12a", "12", "12"},
+                                           PriceTyping{"SecondComma", "12,5,", "12,5", "12,5"},
+                                           PriceTyping{"LetterAfterDecimals", "3,25x", "3,25", "3,25"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(BookDialogInput, ALetterInAnEmptyNumberBringsBackTheLastNumberOfAnyField)
+TEST_F(BookDialogInput, ASlipBringsBackThatFieldsOwnLastText)
 {
     StartProgram();
     ShowAdd([](TForm4& d) {
+        Type(d.Edit6, "12,5");
         Type(d.Edit3, "1990");
+        // A letter in an empty field leaves it empty: neither the year nor the price comes back.
         Type(d.Edit4, "x");
-        EXPECT_EQ(d.Edit4.Text(), "1990");
+        EXPECT_EQ(d.Edit4.Text(), "");
         EXPECT_EQ(d.Edit4.SelStart(), 0);
+        Type(d.Edit3, "q");
+        EXPECT_EQ(d.Edit3.Text(), "1990");
         // In the middle of a number the caret goes one place back from where the letter went.
         Type(d.Edit5, "12");
         d.Edit5.SetSelStart(1);
         QTest::keyClicks(&d.Edit5, QStringLiteral("q"));
         EXPECT_EQ(d.Edit5.Text(), "12");
         EXPECT_EQ(d.Edit5.SelStart(), 1);
-        // Emptied by Backspace, a number stays empty.
+        // Emptied by Backspace, a number stays empty, and a slip then keeps it empty.
         d.Edit5.selectAll();
         QTest::keyClick(&d.Edit5, Qt::Key_Backspace);
         EXPECT_EQ(d.Edit5.Text(), "");
-        EXPECT_EQ(d.LastIntValue, 12);
         // A Czech letter is no number either.
         Type(d.Edit5, "ř");
-        EXPECT_EQ(d.Edit5.Text(), "12");
+        EXPECT_EQ(d.Edit5.Text(), "");
+        // The price's second comma gives back the price, whatever the other fields hold.
+        Type(d.Edit6, ",");
+        EXPECT_EQ(d.Edit6.Text(), "12,5");
+        EXPECT_EQ(d.Edit6.SelStart(), 4);
+        Type(d.Edit1, "K200");
+        Type(d.Edit2, "Čísla");
+        PressOk(d);
     });
-    // The last number outlives the dialog.
-    ShowAdd([](TForm4& d) {
-        EXPECT_EQ(d.LastIntValue, 12);
-        Type(d.Edit3, "-");
-        EXPECT_EQ(d.Edit3.Text(), "12");
-    });
+    EXPECT_EQ(Stored("K200").at("CenaX"), "12,5");
+    EXPECT_EQ(Stored("K200").at("RokVydani"), "1990");
+    EXPECT_TRUE(StoredNull("K200", "PocetStran"));
+    EXPECT_TRUE(StoredNull("K200", "VekOd"));
 }
 
 TEST_F(BookDialogInput, EnterWalksTheFieldsAndStopsOnTheKeywordButton)

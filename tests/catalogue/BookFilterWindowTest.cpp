@@ -120,15 +120,16 @@ TEST_F(FilterWindowTest, ApostropheInAValueFindsTheBook)
     EXPECT_TRUE(dialogs_->Messages().empty());
 }
 
-TEST_F(FilterWindowTest, RangeEditsTakeIntegersOnlyWithOneSharedLastValue)
+TEST_F(FilterWindowTest, RangeEditsTakeIntegersOnlyEachFallingBackToItsOwnText)
 {
     InWindow([](TForm10& f) {
         TypeEdit(f.Edit2, "12a");
         EXPECT_EQ(f.Edit2.Text(), "12");
         EXPECT_EQ(f.Edit2.SelStart(), 2);
         TypeEdit(f.Edit4, "1990");
+        // A slip in another range box never brings back this one's number.
         TypeEdit(f.Edit3, "x");
-        EXPECT_EQ(f.Edit3.Text(), "1990");
+        EXPECT_EQ(f.Edit3.Text(), "");
         EXPECT_EQ(f.Edit3.SelStart(), 0);
         f.Edit4.SetFocus();
         f.Edit4.selectAll();

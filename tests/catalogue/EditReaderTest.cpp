@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Loans, Deactivation,
                          ::testing::Values(DeactivationCase{"NoLoans", false, false, false},
                                            DeactivationCase{"ReturnedLoan", true, true, false},
                                            DeactivationCase{"OpenLoan", true, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // An inactive reader who still has a book out cannot be saved until the box is ticked again.
 TEST_F(EditReaderTest, InactiveReaderWithABookOutIsSavedOnlyWhenTicked) {

@@ -170,4 +170,20 @@ TEST_F(KeywordList, NavigatorButtonsSaveWhatIsTypedInTheCell)
     EXPECT_TRUE(warnings.Logged().empty()) << warnings.Logged().front();
 }
 
+// Closed by the window's close box while the cell editor holds a new keyword: it is saved.
+TEST_F(KeywordList, ACellBeingTypedIsSavedWhenTheWindowIsClosed)
+{
+    StartProgram();
+    Form9->SetViewMode();
+    dialogs_->ExpectModal(*Form9, std::function<void(TForm9&)>([](TForm9& list) {
+                              QTest::mouseClick(list.DBNavigator1.ButtonWidget(ui::TNavigateBtn::nbInsert),
+                                                Qt::LeftButton);
+                              apptest::TypeIntoGrid(list.DBGrid1, QStringLiteral("hrady"));
+                              list.close();
+                          }));
+    Form9->ShowModal();
+    EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev='hrady'"), 1);
+    EXPECT_EQ(CountRecords("KlicovaSlova.DB"), 3);
+}
+
 } // namespace

@@ -152,6 +152,62 @@ TEST_F(Queries, KeySortedOrderMatchesTheCollatorsOrder)
     }
 }
 
+// Once a column's keys are ranked, lists are put in order by the ranks alone: any part of the
+// rows, in either direction, must still come in the collator's order after a title is changed, a
+// book deleted and another added.
+TEST_F(Queries, RankedOrderFollowsChangesInEveryPartAndDirection)
+{
+    TTable books;
+    books.TableName = "Knihy.DB";
+    books.Open();
+    const char* titles[] = {"Babička", "babička", "BABIČKA", "Cibulka", "Chata", "hrad", "Hrad", "Čapek", "", "Žák"};
+    for (int i = 0; i < 40; ++i) {
+        books.Append();
+        books.FieldByName("Kod").SetAsString((i % 2 == 0 ? "A" : "B") + std::to_string(i));
+        books.FieldByName("Nazev").SetAsString(titles[(i * 7) % std::size(titles)]);
+        books.Post();
+    }
+    const auto numbers = [this](const std::vector<std::string>& lines) {
+        query.Close();
+        query.SQL.Clear();
+        for (const std::string& line : lines)
+            query.SQL.Add(line);
+        query.Open();
+        std::vector<std::int64_t> order;
+        for (query.First(); !query.Eof(); query.Next())
+            order.push_back(query.FieldByName("Cislo").AsInteger());
+        return order;
+    };
+    const auto check = [&numbers](const char* step) {
+        for (const std::string where : {"", "WHERE Kod LIKE \"A%\""})
+            for (const std::string direction : {"", " DESC"}) {
+                std::vector<std::string> lines{"SELECT * FROM Knihy"};
+                if (!where.empty())
+                    lines.push_back(where);
+                lines.push_back("ORDER BY Nazev" + direction);
+                const auto byRanks = numbers(lines);
+                lines.back() += ", Cislo"; // SQLite sorts through the collator
+                EXPECT_EQ(byRanks, numbers(lines)) << step << ' ' << where << direction;
+            }
+    };
+    check("first");
+    books.SetFilter("Kod='A10'");
+    books.SetFiltered(true);
+    books.Edit();
+    books.FieldByName("Nazev").SetAsString("Ábel");
+    books.Post();
+    check("changed");
+    books.SetFilter("Kod='B11'");
+    books.Delete();
+    check("deleted");
+    books.SetFiltered(false);
+    books.Append();
+    books.FieldByName("Kod").SetAsString("A99");
+    books.FieldByName("Nazev").SetAsString("Chalupa");
+    books.Post();
+    check("added");
+}
+
 // Sort keys are kept between openings; a changed title, a rolled-back change and an emptied
 // table must never leave a stale key behind.
 TEST_F(Queries, KeptSortKeysFollowChangesRollbacksAndEmptying)

@@ -184,8 +184,9 @@ TEST_F(ArchiveCrashTest, KilledAtEveryFileStepLosesNoLoanAndCopiesNoneTwice)
             ++kills;
         }
         const int archived = CheckEveryLoanOnce("killed at file step " + std::to_string(calls));
-        if (completed)
+        if (completed) {
             EXPECT_EQ(archived, kReturned);
+        }
         if (HasFailure())
             return;
     }

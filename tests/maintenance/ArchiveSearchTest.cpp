@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {},
                    "Při vyhledávání v archivu nebyl nalezen žádný záznam."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ArchiveSearchTest, BuildsOneLinePerCriterionAndTheArchivePagesOrder)
 {
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                         f.Edit7.SetText("5");
                     },
                     "Počet dnů od je větší než počet dnů do!", "Špatně zadaný rozsah"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ArchiveSearchTest, DayBoxesKeepANumberInStepWithTheirArrows)
 {

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"UpToADayIncluded", false, "11.9.2024", {0, 1, 4}},
                       RunCase{"OtherFormOfTheDay", false, "11.09.2024", {0, 1, 4}},
                       RunCase{"BeforeEveryReturn", false, "1.9.2024", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ArchiveTest, WithoutReturnedLoansNothingRuns)
 {

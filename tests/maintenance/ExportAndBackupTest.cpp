@@ -1,7 +1,7 @@
 // The export window is not modal, backup and restore are: the two never run together. A backup or
 // restore asked for while an export runs is refused and the export ends complete; while a backup
-// runs, its modal window keeps the librarian's clicks from the export window; an export whose
-// source is closed under it fails instead of reporting a short file as done.
+// or restore runs, its modal window keeps the librarian's clicks from the export window; an
+// export whose source is closed under it fails instead of reporting a short file as done.
 
 #include "BackupSupport.h"
 
@@ -9,13 +9,13 @@
 #include "maintenance/ExportDatabaze.h"
 #include "maintenance/ImportovatData.h"
 #include "maintenance/ZalohovatData.h"
-#include "platform/data/BulkAppend.h"
-#include "platform/data/Session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace backuptest;
@@ -30,16 +30,9 @@ protected:
     void SetUp() override
     {
         BackupTest::SetUp();
-        data::TTable readers;
-        readers.TableName = "Čtenáři.db";
-        readers.Open();
-        data::TTransaction transaction;
-        data::TBulkAppend append(readers);
-        for (int i = 0; i < kReaders; ++i) {
+        apptest::AppendRows("Čtenáři.db", kReaders, [](data::TBulkAppend& append, int i) {
             append.SetText(append.FieldIndex("Jmeno"), "Čtenář " + std::to_string(i));
-            append.Append();
-        }
-        transaction.Commit();
+        });
         target_ = folder_ / "ctenari.csv";
     }
 
@@ -64,6 +57,20 @@ protected:
         ASSERT_FALSE(frmExport->Exporting());
     }
 
+    // Opens the backup window from the tool bar, types the folder and presses OK; `during` runs
+    // just before the click.
+    void RunBackup(const fs::path& folder, const std::function<void()>& during = {}, bool closes = true)
+    {
+        dialogs_->ExpectModal(*Form6, std::function<void(TForm6&)>([&](TForm6& window) {
+                                  window.Edit1.SetText(folder.string());
+                                  if (during)
+                                      during();
+                                  QTest::mouseClick(&window.BitBtn2, Qt::LeftButton);
+                              }),
+                              closes ? ui::mrOk : ui::mrCancel);
+        Form1->BitBtn4.Click();
+    }
+
     // Lines of the file written (header included); -1 when there is none.
     long Lines() const
     {
@@ -81,11 +88,7 @@ TEST_F(ExportAndBackup, BackupAndRestoreAreRefusedWhileAnExportRunsWhichThenEnds
     Start();
     // A backup set to restore from, made before the export.
     dialogs_->Expect("Záloha dat byla úspěšně dokončena.", "Záloha dat");
-    dialogs_->ExpectModal(*Form6, std::function<void(TForm6&)>([&](TForm6& window) {
-                              window.Edit1.SetText(backup_.string());
-                              QTest::mouseClick(&window.BitBtn2, Qt::LeftButton);
-                          }));
-    Form1->BitBtn4.Click();
+    RunBackup(backup_);
     const std::map<std::string, std::string> set = BackupBytes(backup_);
     const std::map<std::string, std::string> tables = TableBytes(folder_);
 
@@ -95,13 +98,7 @@ TEST_F(ExportAndBackup, BackupAndRestoreAreRefusedWhileAnExportRunsWhichThenEnds
 
     const std::string refusal = ". Nic nebylo změněno.\nPočkejte prosím, až export skončí, a zkuste to znovu.";
     dialogs_->Expect("Během exportu databáze nelze zálohovat data" + refusal, "Záloha dat");
-    dialogs_->ExpectModal(*Form6, std::function<void(TForm6&)>([&](TForm6& window) {
-                              window.Edit1.SetText((backup_ / "druhá").string());
-                              QTest::mouseClick(&window.BitBtn2, Qt::LeftButton);
-                              EXPECT_TRUE(window.BitBtn2.Visible());
-                          }),
-                          ui::mrCancel);
-    Form1->BitBtn4.Click();
+    RunBackup(backup_ / "druhá", {}, false);
     dialogs_->Expect("Během exportu databáze nelze obnovit data" + refusal, "Obnovení dat");
     dialogs_->ExpectModal(*Form8, std::function<void(TForm8&)>([&](TForm8& window) {
                               window.Edit1.SetText(backup_.string());
@@ -125,11 +122,7 @@ TEST_F(ExportAndBackup, BackupAndRestoreAreRefusedWhileAnExportRunsWhichThenEnds
 
     // With the export done, the backup runs again.
     dialogs_->Expect("Záloha dat byla úspěšně dokončena.", "Záloha dat");
-    dialogs_->ExpectModal(*Form6, std::function<void(TForm6&)>([&](TForm6& window) {
-                              window.Edit1.SetText(backup_.string());
-                              QTest::mouseClick(&window.BitBtn2, Qt::LeftButton);
-                          }));
-    Form1->BitBtn4.Click();
+    RunBackup(backup_);
 }
 
 // A click reaches the export window through its window-system window, as a mouse does.
@@ -140,36 +133,41 @@ void ClickThroughWindow(QWidget& button)
     QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(button.mapToGlobal(button.rect().center())));
 }
 
-TEST_F(ExportAndBackup, WhileABackupRunsTheExportWindowTakesNoClick)
+TEST_F(ExportAndBackup, WhileABackupOrARestoreRunsTheExportWindowTakesNoClick)
 {
     Start();
     Form1->Export1.Click();
     frmExport->ComboBox1.SetItemIndex(3);
     frmExport->Edit2.SetText(target_.string());
 
-    bool tried = false;
+    // Tried between two files of the backup or restore, when its window repaints.
+    int tried = 0;
+    const auto tryExport = [&](ui::TForm& running, ui::TBitBtn& ok) {
+        QTimer::singleShot(0, [&] {
+            ++tried;
+            EXPECT_EQ(QApplication::activeModalWidget(), &running);
+            EXPECT_FALSE(ok.Visible()); // under way
+            ClickThroughWindow(frmExport->BitBtn2);
+            EXPECT_FALSE(frmExport->Exporting());
+        });
+    };
     dialogs_->Expect("Záloha dat byla úspěšně dokončena.", "Záloha dat");
-    dialogs_->ExpectModal(*Form6, std::function<void(TForm6&)>([&](TForm6& window) {
+    RunBackup(backup_, [&] { tryExport(*Form6, Form6->BitBtn2); });
+    dialogs_->Expect("Obnovení dat bylo úspěšně dokončeno.", "Obnovení dat");
+    dialogs_->ExpectModal(*Form8, std::function<void(TForm8&)>([&](TForm8& window) {
                               window.Edit1.SetText(backup_.string());
-                              // Runs between two files of the backup, when its window repaints.
-                              QTimer::singleShot(0, [&] {
-                                  tried = true;
-                                  EXPECT_EQ(QApplication::activeModalWidget(), Form6);
-                                  EXPECT_FALSE(Form6->BitBtn2.Visible()); // the backup is under way
-                                  ClickThroughWindow(frmExport->BitBtn2);
-                                  EXPECT_FALSE(frmExport->Exporting());
-                              });
+                              tryExport(window, window.BitBtn2);
                               QTest::mouseClick(&window.BitBtn2, Qt::LeftButton);
                           }));
-    Form1->BitBtn4.Click();
-    ASSERT_TRUE(tried);
+    Form1->BitBtn23.Click();
+    ASSERT_EQ(tried, 2);
     EXPECT_FALSE(frmExport->Exporting());
     EXPECT_EQ(Lines(), -1);
 
     // The same click with no modal window up starts the export.
     dialogs_->Expect("Export databáze byl úspěšně dokončen.", kExport);
     ClickThroughWindow(frmExport->BitBtn2);
-    EXPECT_TRUE(frmExport->Exporting() || dialogs_->Messages().size() == 2);
+    EXPECT_TRUE(frmExport->Exporting() || dialogs_->Messages().size() == 3);
     RunUntilExportEnds();
     EXPECT_EQ(Lines(), CountRecords("Čtenáři.db") + 1); // every reader and the header
 }

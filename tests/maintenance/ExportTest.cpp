@@ -235,7 +235,7 @@ TEST_F(ExportTest, MissingFolderOneLevelDeepIsCreatedTwoLevelsAreRefused)
     EXPECT_TRUE(fs::exists(one));
 
     const std::string two = (folder_ / "a" / "b" / "k.csv").string();
-    dialogs_->Expect("Soubor " + two + " nelze vytvořit (No such file or directory).", kTitle);
+    dialogs_->Expect("Soubor " + two + " nelze vytvořit (složka nebo soubor neexistuje).", kTitle);
     Export(4, false, two);
     EXPECT_FALSE(fs::exists(folder_ / "a"));
     EXPECT_EQ(dialogs_->LastMessage()->Icon(), ui::MB_ICONERROR);
@@ -287,7 +287,7 @@ TEST_F(ExportTest, FailedWriteStopsWithAnErrorAndKeepsTheOldFile)
     transfer::CsvFile::Writer = &FailingWrite;
     dialogs_->Expect("Soubor " + target_ + " již existuje.\nPřejete si jej přepsat?", kTitle, ui::IDYES);
     dialogs_->Expect("Při zápisu do souboru " + target_ +
-                         " došlo k chybě (No space left on device). Export nebyl dokončen, soubor nebyl změněn.",
+                         " došlo k chybě (na disku není dost místa). Export nebyl dokončen, soubor nebyl změněn.",
                      kTitle);
     Export(4, false, target_);
     transfer::CsvFile::Writer = &std::fwrite;

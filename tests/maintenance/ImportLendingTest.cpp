@@ -174,6 +174,39 @@ TEST_F(ImportLending, LoansStayWithTheirOwnPupilWhenTwoShareAName)
     EXPECT_EQ(Book("C3")->Pujceno, "True");
 }
 
+// A loans file names the reader and the book only: a name two pupils share (a code two copies
+// share) leaves the loan without that reader (book), counted in the end message.
+TEST_F(ImportLending, ALoanOfANameTwoPupilsShareIsImportedWithoutAReader)
+{
+    AddReader("Anna Nová", true, "5.A");
+    AddReader("Anna Nová", true, "9.C");
+    const auto bedrich = AddReader("Bedřich");
+    const auto a1 = AddBook("A1", "Babička");
+    AddBook("B2", "Krysař");
+    AddBook("B2", "Krysař, druhý výtisk");
+    MakeDbf(kLoanFields,
+            {"('Anna Nová', 'A1', 'Babička', dbf.Date(2024, 9, 1), None, 14)",
+             "('Bedřich', 'B2', 'Krysař', dbf.Date(2024, 9, 2), None, 13)",
+             "('Bedřich', 'A1', 'Babička', dbf.Date(2024, 8, 2), dbf.Date(2024, 8, 12), 10)"});
+    Start();
+    ExpectQuestion();
+    dialogs_->Expect("Import databáze byl úspěšně dokončen.\n\nPočet výpůjček, které nebylo možné jednoznačně "
+                     "přiřadit ke čtenáři nebo ke knize (jméno či kód má více záznamů): 2. Tyto výpůjčky zůstaly "
+                     "bez čtenáře nebo bez knihy.",
+                     kTitle);
+    Import(6, source_);
+    const auto loans = Loans();
+    ASSERT_EQ(loans.size(), 3u);
+    EXPECT_EQ(loans[0].CisloCtenare, 0);
+    EXPECT_EQ(loans[0].CisloKnihy, a1);
+    EXPECT_EQ(loans[1].CisloCtenare, bedrich);
+    EXPECT_EQ(loans[1].CisloKnihy, 0);
+    EXPECT_EQ(loans[2].CisloCtenare, bedrich);
+    EXPECT_EQ(loans[2].CisloKnihy, a1);
+    // A1 is lent by its open loan; neither copy of B2 is, as the loan does not say which.
+    EXPECT_EQ(BookStates(), (Rows{{"A1", "True", "Půjčená"}, {"B2", "False", ""}, {"B2", "False", ""}}));
+}
+
 // Runs the import of `item` from `source` in a forked process that is killed once `journal` (the
 // journal of the table the import's last writes change, which exists from its first change to
 // the commit) has appeared, after each of several delays, or at the end (after the end message); `check` looks at what the next start
@@ -242,21 +275,11 @@ TEST_F(ImportLending, KilledWhileTheBooksFollowTheLoansLeavesOldOrNew)
 {
     constexpr int kBooks = 4000;
     const auto anna = AddReader("Anna");
-    std::vector<std::int64_t> books;
-    {
-        data::TTable table;
-        table.TableName = "Knihy.DB";
-        table.Open();
-        data::TTransaction transaction;
-        data::TBulkAppend append(table);
-        for (int i = 0; i < kBooks; ++i) {
-            append.SetText(append.FieldIndex("Kod"), "K" + std::to_string(i));
-            append.SetText(append.FieldIndex("Pujceno"), i == 0 ? "True" : "False");
-            append.SetText(append.FieldIndex("Vlastnosti"), i == 0 ? "Půjčená" : "");
-            books.push_back(append.Append());
-        }
-        transaction.Commit();
-    }
+    const auto books = apptest::AppendRows("Knihy.DB", kBooks, [](data::TBulkAppend& append, int i) {
+        append.SetText(append.FieldIndex("Kod"), "K" + std::to_string(i));
+        append.SetText(append.FieldIndex("Pujceno"), i == 0 ? "True" : "False");
+        append.SetText(append.FieldIndex("Vlastnosti"), i == 0 ? "Půjčená" : "");
+    });
     AddLoan(anna, books[0], "1.9.2024"); // the old state: K0 lent
     // The new state: every book but K0 lent.
     MakeLargeDbf(kLoanFields, "'Anna', 'K%d' % i, '', dbf.Date(2024, 9, 2), None, 1", 1, kBooks);
@@ -304,36 +327,17 @@ TEST_F(ImportLending, KilledWhileTheBooksFollowTheLoansLeavesOldOrNew)
 TEST_F(ImportLending, KilledWhileTheLoansFollowTheReadersLeavesOldOrNew)
 {
     constexpr int kReaders = 4000; // every tenth name twice
-    std::vector<std::int64_t> readers;
-    {
-        data::TTable table;
-        table.TableName = "Čtenáři.db";
-        table.Open();
-        data::TTransaction transaction;
-        data::TBulkAppend append(table);
-        for (int i = 0; i < kReaders; ++i) {
-            append.SetText(append.FieldIndex("Jmeno"), "Čtenář " + std::to_string(i % 10 == 1 ? i - 1 : i));
-            append.SetText(append.FieldIndex("Trida"), "1.A");
-            append.SetText(append.FieldIndex("Stav"), "Aktivní");
-            readers.push_back(append.Append());
-        }
-        transaction.Commit();
-    }
+    const auto readers = apptest::AppendRows("Čtenáři.db", kReaders, [](data::TBulkAppend& append, int i) {
+        append.SetText(append.FieldIndex("Jmeno"), "Čtenář " + std::to_string(i % 10 == 1 ? i - 1 : i));
+        append.SetText(append.FieldIndex("Trida"), "1.A");
+        append.SetText(append.FieldIndex("Stav"), "Aktivní");
+    });
     const auto book = AddBook("A1", "Babička");
-    {
-        data::TTable table;
-        table.TableName = "Výpůjčky.db";
-        table.Open();
-        data::TTransaction transaction;
-        data::TBulkAppend append(table);
-        for (const std::int64_t reader : readers) {
-            append.SetInteger(append.FieldIndex("CisloCtenare"), reader);
-            append.SetInteger(append.FieldIndex("CisloKnihy"), book);
-            append.SetText(append.FieldIndex("VracenoB"), "True");
-            append.Append();
-        }
-        transaction.Commit();
-    }
+    apptest::AppendRows("Výpůjčky.db", kReaders, [&](data::TBulkAppend& append, int i) {
+        append.SetInteger(append.FieldIndex("CisloCtenare"), readers[static_cast<std::size_t>(i)]);
+        append.SetInteger(append.FieldIndex("CisloKnihy"), book);
+        append.SetText(append.FieldIndex("VracenoB"), "True");
+    });
     // The same readers again, as an export of the table gives them.
     MakeLargeDbf(kReaderFields, "'Čtenář %d' % (i - 1 if i % 10 == 1 else i), '1.A', '', '', 'Aktivní'", 0, kReaders);
     const Rows oldReaders = TableRows("Čtenáři.db", {"Cislo", "Jmeno"});

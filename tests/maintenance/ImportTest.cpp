@@ -244,7 +244,7 @@ TEST_F(ImportTest, BackupGoesIntoZalohaAndAFailedOneStopsTheImport)
     // A file where the folder should be: the backup cannot be made.
     WriteBytes((folder_ / "Záloha").string(), "x");
     dialogs_->Expect("Zálohu databáze se nepodařilo vytvořit (" + (folder_ / "Záloha").string() +
-                         ": Not a directory). Import nebyl proveden.",
+                         ": část cesty není složka). Import nebyl proveden.",
                      kTitle);
     Import(3, source_, true);
     EXPECT_EQ(TableRows("Čtenáři.db", {"Jmeno"}), (Rows{{"Původní"}}));

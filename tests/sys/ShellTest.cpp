@@ -79,6 +79,22 @@ TEST(SystemShell, OpensFilesAndAddressesThroughTheDesktopOpener)
     EXPECT_FALSE(shell.OpenUrl(""));
 }
 
+TEST(SystemShell, AnOpenerThatFindsNoBrowserFailsOneThatKeepsRunningHasOpened)
+{
+    TempFolder tmp;
+    fs::create_directory(tmp / "bin");
+    systest::ScopedEnv path("PATH", (tmp / "bin").string());
+    sys::SystemShell shell;
+    // As the desktop opener ends when no application can open an address.
+    MakeScript(tmp / "bin" / "xdg-open", "exit 3");
+    const sys::Status none = shell.OpenUrl("https://example.org/");
+    EXPECT_FALSE(none);
+    EXPECT_NE(none.message.find("https://example.org/"), std::string::npos);
+    // A browser started in the opener's place that stays open.
+    MakeScript(tmp / "bin" / "xdg-open", "exec /bin/sleep 3");
+    EXPECT_TRUE(shell.OpenUrl("https://example.org/"));
+}
+
 TEST(SystemShell, ReportsAMissingDesktopOpener)
 {
     TempFolder tmp;

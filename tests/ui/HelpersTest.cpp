@@ -46,25 +46,30 @@ protected:
     ui::TForm form{"Form10"};
     ui::TEdit year{&form};
     ui::TEdit pages{&form};
-    std::int32_t lastValue = 0; // one per window, shared by its number fields
+    ui::TNumberFields fields; // one per window; each field keeps its own last valid text
     void SetUp() override
     {
         UiTest::SetUp();
-        ui::MakeIntegerField(year, lastValue);
-        ui::MakeIntegerField(pages, lastValue);
+        fields.Add(year);
+        fields.Add(pages);
         ShowActive(form);
     }
 };
 
-TEST_F(IntegerFieldTest, ALetterFallsBackToTheLastValidValueOfAnyNumberField)
+TEST_F(IntegerFieldTest, ALetterFallsBackToTheLastValidTextOfThatField)
 {
     pages.SetFocus();
     QTest::keyClicks(QApplication::focusWidget(), ui::Q("1990"));
-    EXPECT_EQ(lastValue, 1990);
     year.SetFocus();
     QTest::keyClicks(QApplication::focusWidget(), ui::Q("x"));
-    EXPECT_EQ(year.Text(), "1990");
+    EXPECT_EQ(year.Text(), "");
     EXPECT_EQ(year.SelStart(), 0);
+    QTest::keyClicks(QApplication::focusWidget(), ui::Q("7x"));
+    EXPECT_EQ(year.Text(), "7");
+    pages.SetFocus();
+    pages.SetSelStart(4);
+    QTest::keyClicks(QApplication::focusWidget(), ui::Q("-"));
+    EXPECT_EQ(pages.Text(), "1990");
 }
 
 TEST_F(IntegerFieldTest, CaretGoesOnePlaceBeforeWhereItWas)
@@ -83,7 +88,7 @@ TEST_F(IntegerFieldTest, AnEmptyTextStaysEmpty)
     QTest::keyClicks(QApplication::focusWidget(), ui::Q("7"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
     EXPECT_EQ(year.Text(), "");
-    EXPECT_EQ(lastValue, 7);
+    EXPECT_EQ(fields.LastValidText(year), "");
 }
 
 class FocusColorsTest : public ui_test::UiTest {
