@@ -24,6 +24,9 @@ class TEdit;
 // blanks are not accepted).
 std::optional<std::int32_t> StrToIntOpt(std::string_view text);
 
+// An integer, or nothing: the rule of most number fields.
+bool IsIntegerText(std::string_view text);
+
 class TUpDown;
 
 // A day count or similar typed beside an up-down: digits only, within the up-down's range. Run on
@@ -31,9 +34,6 @@ class TUpDown;
 // position, with the caret one place before where it was. An empty text stays empty. Gives back
 // whether the text was kept.
 bool UpDownFieldChange(TEdit& edit, const TUpDown& upDown);
-
-// An integer, or nothing: the rule of most number fields.
-bool IsIntegerText(std::string_view text);
 
 class TNumberFields {
 public:
