@@ -507,6 +507,12 @@ bool TComboBox::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Tab closes the list and moves on from the text as typed.
+        if (event->type() == QEvent::KeyPress)
+            hidePopup();
+        break;
     default:
         if (keyEvent->text().isEmpty() && keyEvent->key() != Qt::Key_Backspace && keyEvent->key() != Qt::Key_Delete &&
             keyEvent->key() != Qt::Key_Left && keyEvent->key() != Qt::Key_Right && keyEvent->key() != Qt::Key_Home &&

@@ -309,7 +309,8 @@ TEST_F(OverviewPageTest, SecondCopyOfATitleShowsItsOwnCode)
 TEST_F(OverviewPageTest, EmptiedTablesEmptyThePickListsAndSwitchTheInfoButtonsOff)
 {
     Open();
-    Choose(Form1->ComboBox6, "Čapek Karel");
+    Retype(&Form1->ComboBox6, "č");
+    ASSERT_EQ(Form1->ComboBox6.Text(), "Čapek Karel");
     Retype(&Form1->Edit4, "K003");
     ASSERT_TRUE(Form1->BitBtn13.Enabled());
     ASSERT_TRUE(Form1->BitBtn14.Enabled());

@@ -6,6 +6,7 @@
 #include "platform/ui/Text.h"
 
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -250,6 +251,17 @@ TEST_F(EditableComboTest, ListOpenedWhileTypingLeavesTheKeysToTheText)
     EXPECT_EQ(box.Text(), "Novák Jan");
     EXPECT_EQ(box.ItemIndex(), 0);
     EXPECT_EQ(seen.back(), "Novák Jan");
+
+    // Tab closes the list and moves on, keeping the text.
+    ui::TEdit next(&form);
+    next.show();
+    box.lineEdit()->selectAll();
+    TypeKeys(ui::Q("č"));
+    ASSERT_TRUE(box.view()->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(box.view()->isVisible());
+    EXPECT_EQ(box.Text(), "Čapek Karel");
+    EXPECT_TRUE(next.hasFocus());
 }
 
 TEST_F(EditableComboTest, EnteringTheBoxSelectsItsText)
