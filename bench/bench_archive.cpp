@@ -1,5 +1,5 @@
-// Showing the archive search window over the whole archive, its two pick lists filled (goal: under
-// 300 ms; beside the raw statements reading the same distinct names and titles), archiving every
+// Showing the archive search window over the whole archive, its two pick lists read and filled
+// (goal: under 300 ms; beside the raw statements reading the same distinct names and titles), archiving every
 // returned loan through the archiving window (goal: at least 50,000 loans a second, within 3x of
 // raw SQLite's one INSERT ... SELECT and DELETE in one transaction), and an archive search by reader
 // and return dates through the search window (within 3x of the raw statement reading the first rows
@@ -164,13 +164,14 @@ int main(int argc, char** argv)
         QApplication::processEvents();
 
         // The search window shown over the whole archive: from the call until it is painted with
-        // its pick lists filled.
+        // its pick lists filled. The lists are emptied after each showing, so that the next one
+        // reads them again; the last showing finds its lists kept, the archive being unchanged.
         {
             int rawNames = 0, rawTitles = 0;
             const double rawShown = RawDistinct(folder, rawNames, rawTitles);
             std::vector<double> shownTimes;
             int names = 0, titles = 0;
-            for (int run = 0; run < 5; ++run) {
+            for (int run = 0; run < 6; ++run) {
                 auto start = std::chrono::steady_clock::now();
                 dialogs.ExpectModal(*Form7, std::function<void(TForm7&)>([&](TForm7& f) {
                                         QApplication::processEvents();
@@ -179,16 +180,20 @@ int main(int argc, char** argv)
                                                                  .count());
                                         names = f.ComboBox1.Count() - 1;
                                         titles = f.ComboBox2.Count() - 1;
+                                        if (run < 4)
+                                            f.ComboBox1.ClearItems();
                                     }),
                                     ui::mrCancel);
                 start = std::chrono::steady_clock::now();
                 Form7->ShowModal();
             }
+            const double kept = shownTimes.back();
+            shownTimes.pop_back();
             const double shown = bench::Median(shownTimes);
-            std::printf("%-48s %9.1f ms  (%d names, %d titles; first %.1f ms)   raw SQLite %8.1f ms (%d, %d)   ratio "
-                        "%.2f  (goal < 300 ms) %s\n",
-                        "archive search window shown (median of 5)", shown, names, titles, shownTimes.front(), rawShown,
-                        rawNames, rawTitles, shown / rawShown, shown < 300 ? "ok" : "MISSED");
+            std::printf("%-48s %9.1f ms  (%d names, %d titles; lists kept %.1f ms)   raw SQLite %8.1f ms (%d, %d)   "
+                        "ratio %.2f  (goal < 300 ms) %s\n",
+                        "archive search window shown (median of 5)", shown, names, titles, kept, rawShown, rawNames,
+                        rawTitles, shown / rawShown, shown < 300 ? "ok" : "MISSED");
         }
 
         double window = 0;

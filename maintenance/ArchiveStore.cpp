@@ -130,4 +130,11 @@ ArchiveNames ArchiveNamesAndTitles()
     return {InCzechOrderOnce(std::move(texts[0])), InCzechOrderOnce(std::move(texts[1]))};
 }
 
+std::uint64_t ArchiveStamp()
+{
+    data::Session& session = data::Session::Instance();
+    const auto path = data::Session::FindTableFile(std::filesystem::current_path(), "VýpůjčkyArchiv.db");
+    return path && session.IsAttached(*path) ? session.Attach(*path)->Generation() : 0;
+}
+
 } // namespace maintenance

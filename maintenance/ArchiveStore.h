@@ -35,5 +35,8 @@ struct ArchiveNames {
     std::vector<std::string> readers, titles;
 };
 ArchiveNames ArchiveNamesAndTitles();
+// The archive's stamp: it changes with every write to the archive through the program and with
+// every new attachment of its file; 0 while no dataset holds the file (nothing can be told then).
+std::uint64_t ArchiveStamp();
 
 } // namespace maintenance

@@ -171,14 +171,20 @@ TForm7::~TForm7()
 void TForm7::FormShow(ui::TObject*)
 {
     // The pick lists come from the whole archive through a statement of their own: the archive
-    // page's query keeps its search until OK replaces it.
-    maintenance::ArchiveNames names = maintenance::ArchiveNamesAndTitles();
-    for (auto [box, all, texts] : {std::tuple{&ComboBox1, kAllReaders, &names.readers},
-                                   std::tuple{&ComboBox2, kAllBooks, &names.titles}}) {
-        texts->insert(texts->begin(), all);
-        box->SetItems(*texts);
-        box->SetItemIndex(0);
+    // page's query keeps its search until OK replaces it. Lists filled from the archive as it
+    // still is are kept.
+    const std::uint64_t stamp = maintenance::ArchiveStamp();
+    if (!names_.Current(stamp, {&ComboBox1, &ComboBox2})) {
+        maintenance::ArchiveNames names = maintenance::ArchiveNamesAndTitles();
+        for (auto [box, all, texts] : {std::tuple{&ComboBox1, kAllReaders, &names.readers},
+                                       std::tuple{&ComboBox2, kAllBooks, &names.titles}}) {
+            texts->insert(texts->begin(), all);
+            box->SetItems(*texts);
+        }
+        names_.Remember(stamp, {&ComboBox1, &ComboBox2});
     }
+    ComboBox1.SetItemIndex(0);
+    ComboBox2.SetItemIndex(0);
 }
 
 std::vector<std::string> TForm7::BuildQuery()

@@ -3,6 +3,7 @@
 // book, lending and return dates, days lent, each row with an "Inverzně" box), reopens it in the
 // archive page's sort order and writes the number of records found under the page's grid.
 
+#include "app/PickListFill.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
@@ -71,6 +72,7 @@ private:
     void InverseKeyUp(ui::TCheckBox& box, ui::TControl& next, ui::Word key);
     void DayChange(ui::TEdit& edit, ui::TUpDown& upDown);
     ui::TEnterChain enterChain_;
+    app::PickListFill names_; // what the pick lists were last filled from
 };
 
 extern TForm7* Form7;

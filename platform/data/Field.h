@@ -90,7 +90,9 @@ public:
 private:
     friend class TDataSet;
     std::string DataSetLabel() const; // "Table2: " for messages
-    void TextOfValue(std::string& out) const; // GetAsString's general form
+    // GetAsString's general form. Kept out of line: inlined, its frame would be set up on every
+    // call of GetAsString, also for a stored field whose dataset gives the text directly.
+    [[gnu::noinline]] void TextOfValue(std::string& out) const;
     TDataSet* dataSet_;
     std::string name_;
     TFieldType type_;

@@ -4,6 +4,7 @@
 #include "ArchiveSupport.h"
 
 #include "app/Hlavni.h"
+#include "maintenance/ArchivovatVypujcky.h"
 #include "maintenance/HledaniVArchivu.h"
 
 #include <QAbstractItemView>
@@ -68,6 +69,39 @@ TEST_F(ArchiveSearchTest, PickListsOfferEachNameOnceAndShowingLeavesTheListAlone
     });
     EXPECT_EQ(Form1->Query3.SQL.Lines(), before);
     EXPECT_TRUE(Form1->Query3.Active());
+}
+
+// Shown again over an unchanged archive the window offers the same lists, the first entries
+// chosen whatever was typed; a record the program adds to the archive meanwhile is offered.
+TEST_F(ArchiveSearchTest, PickListsFollowTheArchiveFromShowingToShowing)
+{
+    const std::vector<std::string> readers{"-Všichni-", "Dvořák Petr", "Novák Jan"};
+    Search([&readers](TForm7& f) {
+        EXPECT_EQ(f.ComboBox1.Items(), readers);
+        TypeKeys(&f.ComboBox1, QStringLiteral("Dvo"));
+        TypeKeys(&f.ComboBox2, QStringLiteral("Kra"));
+        f.BitBtn2.Click();
+    });
+    Search([&readers](TForm7& f) {
+        EXPECT_EQ(f.ComboBox1.Items(), readers);
+        EXPECT_EQ(f.ComboBox1.Text(), "-Všichni-");
+        EXPECT_EQ(f.ComboBox2.Text(), "-Všechny-");
+        f.BitBtn2.Click();
+    });
+
+    data::TTable& archive = Form5->Table2;
+    if (!archive.Active())
+        archive.Open();
+    archive.Append();
+    archive.FieldByName("Ctenar").SetAsString("Adámek Jiří");
+    archive.FieldByName("Kniha").SetAsString("Ábel");
+    archive.Post();
+    Search([](TForm7& f) {
+        EXPECT_EQ(f.ComboBox1.Items(),
+                  (std::vector<std::string>{"-Všichni-", "Adámek Jiří", "Dvořák Petr", "Novák Jan"}));
+        EXPECT_EQ(f.ComboBox2.Item(1), "Ábel");
+        f.BitBtn2.Click();
+    });
 }
 
 struct SearchCase {
