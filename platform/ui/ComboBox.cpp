@@ -3,9 +3,11 @@
 #include "platform/sys/CzechText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ColorUtil.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/Text.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalBlocker>
@@ -112,6 +114,17 @@ void TComboBox::ApplyStyle()
     }
     if (Color() != clWindow || FontColor() != clWindowText)
         ApplyColors();
+    // The simple style is an edit box: the style draws no button and the editor takes its place.
+    setProperty(kNoDropDownButton, style_ == TComboBoxStyle::csSimple);
+    QEvent styleChanged(QEvent::StyleChange);
+    QApplication::sendEvent(this, &styleChanged);
+    update();
+}
+
+void TComboBox::showPopup()
+{
+    if (style_ != TComboBoxStyle::csSimple)
+        QComboBox::showPopup();
 }
 
 void TComboBox::SetStyle(TComboBoxStyle style)

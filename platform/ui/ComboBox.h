@@ -87,6 +87,7 @@ public:
 
 protected:
     void ApplyColors() override;
+    void showPopup() override; // the simple style has no list to open
 
 private:
     void UserEdited(const QString& text);
