@@ -85,7 +85,11 @@ void TForm1::SetUpCodeListPages()
     archive_.Name = "Table2";
     archive_.TableName = "VýpůjčkyArchiv.db";
     archive_.Exclusive = true;
-    Label20.SetBounds(580, 86, 294, 16);
+    // The search's count sentence wraps onto a second line rather than running off the page.
+    Label20.AutoSize = false;
+    Label20.setWordWrap(true);
+    Label20.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label20.SetBounds(580, 80, 294, 34);
     Label20.Hide();
     RadioGroup1.SetItems({"Podle čtenáře", "Podle kódu knihy", "Podle názvu knihy", "Podle datumu půjčení",
                           "Podle datumu vrácení", "Podle doby půjčení"});

@@ -28,6 +28,13 @@ inline QColor ToQColor(TColor color)
     }
 }
 
+// The text colour of an enabled control; disabled, it keeps the style's grey and so looks disabled.
+inline void SetEnabledTextColor(QPalette& palette, QPalette::ColorRole role, const QColor& color)
+{
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, role, color);
+}
+
 // Background and text of an input (line edit, text edit, list, combo box).
 inline void PaintInput(QWidget& widget, TColor background, TColor text)
 {

@@ -3,6 +3,7 @@
 #include "platform/sys/CzechText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ColorUtil.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/Text.h"
 
 #include <QAbstractListModel>
@@ -115,6 +116,17 @@ void TComboBox::ApplyStyle()
     }
     if (Color() != clWindow || FontColor() != clWindowText)
         ApplyColors();
+    // The simple style is an edit box: the style draws no button and the editor takes its place.
+    setProperty(kNoDropDownButton, style_ == TComboBoxStyle::csSimple);
+    QEvent styleChanged(QEvent::StyleChange);
+    QApplication::sendEvent(this, &styleChanged);
+    update();
+}
+
+void TComboBox::showPopup()
+{
+    if (style_ != TComboBoxStyle::csSimple)
+        QComboBox::showPopup();
 }
 
 void TComboBox::SetTypingRule(TTypingRule rule)

@@ -347,7 +347,7 @@ void TControl::ApplyColors()
 {
     QPalette palette = widget_->palette();
     palette.setColor(QPalette::Window, ToQColor(color_));
-    palette.setColor(QPalette::WindowText, ToQColor(fontColor_));
+    SetEnabledTextColor(palette, QPalette::WindowText, ToQColor(fontColor_));
     widget_->setPalette(palette);
     widget_->setAutoFillBackground(true);
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/Text.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -60,6 +61,19 @@ int TitleBarWidth(const QString& title)
     QFont font = QApplication::font();
     font.setBold(true);
     return QFontMetrics(font).horizontalAdvance(title) * 11 / 10 + 130;
+}
+
+// Keeps a dialog that sizes itself to its contents as wide as its title needs: a spacer across
+// its layout.
+void KeepTitleWhole(QDialog& dialog)
+{
+    auto* spacer = new QSpacerItem(TitleBarWidth(dialog.windowTitle()), 0, QSizePolicy::Minimum);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addItem(spacer, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (auto* box = qobject_cast<QBoxLayout*>(dialog.layout()))
+        box->addSpacerItem(spacer);
+    else
+        delete spacer;
 }
 
 // A message box with no window of the program behind it opens in the middle of the screen.
@@ -154,10 +168,7 @@ int QtDialogs::MessageBox(const MessageRequest& request)
         if (choices[i].id == IDCANCEL || (choices[i].id == IDNO && request.Buttons() == MB_YESNO) ||
             choices.size() == 1)
             box.setEscapeButton(buttons[i]);
-    // The box sizes itself to its text; a spanning spacer keeps it as wide as its title needs.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle()), 0, QSizePolicy::Minimum),
-                      grid->rowCount(), 0, 1, grid->columnCount());
+    KeepTitleWhole(box);
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
@@ -175,7 +186,8 @@ std::optional<std::string> QtDialogs::InputBox(const InputRequest& request)
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Storno"));
     dialog.setTextEchoMode(request.Password ? QLineEdit::Password : QLineEdit::Normal);
-    dialog.setMinimumWidth(TitleBarWidth(dialog.windowTitle()));
+    (void)dialog.sizeHint(); // lays the dialog out
+    KeepTitleWhole(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return S(dialog.textValue());

@@ -34,8 +34,10 @@ void Hook(TControl& control)
 
 } // namespace
 
-// A required field marked as missing keeps its red until the user comes back to it.
+// A required field marked as missing keeps its red until the user comes back to it or leaves it.
 const char* const kMissing = "lendarMissing";
+// Set while MarkMissing moves the focus: a missing field it leaves behind stays red.
+bool marking = false;
 
 bool Missing(const TControl& control)
 {
@@ -55,15 +57,18 @@ void PaintUnfocused(TControl& control)
 {
     if (auto* combo = dynamic_cast<TComboBox*>(&control))
         combo->SetSelLength(0);
-    if (ReadOnlyInput(control) || Missing(control))
+    if (ReadOnlyInput(control) || (Missing(control) && marking))
         return;
+    control.Widget().setProperty(kMissing, false);
     control.SetColor(clWhite);
     control.SetFontColor(clBlack);
 }
 
 void MarkMissing(TControl& control)
 {
+    marking = true;
     control.SetFocus();
+    marking = false;
     control.Widget().setProperty(kMissing, true);
     control.SetColor(clRed);
 }

@@ -17,8 +17,9 @@ class TForm;
 void PaintFocused(TControl& control);   // entering
 void PaintUnfocused(TControl& control); // leaving
 
-// A required field left empty: it takes the focus and turns pure red, and stays red (also when
-// another missing field takes the focus) until the user enters it again.
+// A required field left empty: it takes the focus and turns pure red. It stays red while the focus
+// moves on to another missing field, and until the user enters it again; a missing field the user
+// leaves takes the unfocused colours as any other.
 void MarkMissing(TControl& control);
 
 void EnableFocusColors(std::initializer_list<TControl*> controls);

@@ -390,7 +390,7 @@ void TForm::ApplyColors()
 {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ToQColor(Color()));
-    palette.setColor(QPalette::WindowText, ToQColor(FontColor()));
+    SetEnabledTextColor(palette, QPalette::WindowText, ToQColor(FontColor()));
     setPalette(palette);
 }
 

@@ -38,7 +38,7 @@ void TLabel::SetAlignment(TAlignment alignment)
 void TLabel::ApplyColors()
 {
     QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(FontColor()));
+    SetEnabledTextColor(palette, QPalette::WindowText, ToQColor(FontColor()));
     setPalette(palette);
 }
 

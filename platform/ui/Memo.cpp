@@ -21,6 +21,13 @@ TCustomMemo::TCustomMemo(QWidget* parent) : QPlainTextEdit(detail::Parent(parent
     connect(this, &QPlainTextEdit::textChanged, this, [this] { TextChangedByQt(); });
 }
 
+void TCustomMemo::SetReadOnly(bool on)
+{
+    setReadOnly(on);
+    if (on)
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
 void TCustomMemo::TextChangedByQt()
 {
     const QString now = toPlainText();

@@ -26,7 +26,8 @@ public:
     void Clear() { SetText(std::string()); }
 
     bool ReadOnly() const { return isReadOnly(); }
-    void SetReadOnly(bool on) { setReadOnly(on); }
+    // Read only, the text can still be walked and selected with the keyboard, with a text cursor.
+    void SetReadOnly(bool on);
     // Typing limit in characters; 0 means no limit.
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int characters) { maxLength_ = characters < 0 ? 0 : characters; }

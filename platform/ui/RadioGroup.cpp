@@ -15,6 +15,9 @@ TRadioGroup::TRadioGroup(QWidget* parent, const std::string& caption)
       buttons_(new QButtonGroup(this)), layout_(new QGridLayout(this))
 {
     setTitle(Q(caption));
+    // Close margins, so that the items fit the heights the windows give their groups.
+    layout_->setContentsMargins(8, 2, 8, 2);
+    layout_->setVerticalSpacing(0);
     buttons_->setExclusive(true);
     connect(buttons_, &QButtonGroup::idClicked, this, [this](int id) { UserPicked(id); });
 }

@@ -26,6 +26,15 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override
     {
+        if (control == CC_ComboBox && HasNoButton(widget)) {
+            // The frame and background of an edit box; the editor inside draws the text.
+            QStyleOptionFrame frame;
+            frame.QStyleOption::operator=(*option);
+            frame.lineWidth = pixelMetric(PM_DefaultFrameWidth, option, widget);
+            frame.state |= State_Sunken;
+            drawPrimitive(PE_PanelLineEdit, &frame, painter, widget);
+            return;
+        }
         const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
         if (control != CC_ScrollBar || bar == nullptr) {
             QProxyStyle::drawComplexControl(control, option, painter, widget);
@@ -56,7 +65,26 @@ public:
         painter->restore();
     }
 
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override
+    {
+        if (control == CC_ComboBox && HasNoButton(widget)) {
+            if (part == SC_ComboBoxArrow)
+                return {};
+            if (part == SC_ComboBoxEditField) {
+                const int frame = pixelMetric(PM_DefaultFrameWidth, option, widget);
+                return option->rect.adjusted(frame, frame, -frame, -frame);
+            }
+        }
+        return QProxyStyle::subControlRect(control, option, part, widget);
+    }
+
 private:
+    static bool HasNoButton(const QWidget* widget)
+    {
+        return widget != nullptr && widget->property(kNoDropDownButton).toBool();
+    }
+
     static void DrawButtonFocus(const QStyleOption& option, QPainter& painter)
     {
         painter.save();

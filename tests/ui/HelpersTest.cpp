@@ -122,20 +122,25 @@ TEST_F(FocusColorsTest, FocusedInputIsYellowWithBlueTextAndWhiteWithBlackWhenLef
     EXPECT_EQ(readOnly.Color(), ui::clBtnFace);
 }
 
-// Two required fields left empty: both show red, the focus ends in the last one marked, and a
-// field is painted normally again once the user has been back in it.
+// Two required fields left empty: both show red and the focus ends in the last one marked. The
+// focused one takes the usual colours when the user leaves it; the other stays red until the user
+// has been in it.
 TEST_F(FocusColorsTest, MissingFieldsStayRedUntilTheUserReturnsToThem)
 {
-    ui::EnableFocusColors({&edit, &other});
+    ui::EnableFocusColors({&edit, &other, &combo});
     ShowActive(form);
     ui::MarkMissing(edit);
     ui::MarkMissing(other);
     EXPECT_TRUE(other.Focused());
     EXPECT_EQ(edit.Color(), ui::clRed);
     EXPECT_EQ(other.Color(), ui::clRed);
+    QTest::keyClick(&other, Qt::Key_Backtab); // back to the combo box
+    EXPECT_TRUE(combo.hasFocus());
+    EXPECT_EQ(other.Color(), ui::clWhite);
+    EXPECT_EQ(other.FontColor(), ui::clBlack);
+    EXPECT_EQ(edit.Color(), ui::clRed);
     edit.SetFocus();
     EXPECT_EQ(edit.Color(), ui::clInfoBk);
-    EXPECT_EQ(other.Color(), ui::clRed);
     other.SetFocus();
     EXPECT_EQ(edit.Color(), ui::clWhite);
 }

@@ -61,6 +61,16 @@ TEST_F(QtDialogsTest, AMessageBoxIsWideEnoughForItsTitle)
             EXPECT_GT(box.width(), QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(title)) + 100) << title;
         });
     }
+    // The one-line input box too.
+    QTimer::singleShot(0, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QFont bold = box->font();
+        bold.setBold(true);
+        EXPECT_GT(box->width(), QFontMetrics(bold).horizontalAdvance(QStringLiteral("Zadejte název filtru")) + 100);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(ui::QtDialogs().InputBox({"Zadejte název filtru", "Zadejte prosím název filtru:", "", false}));
     // A long text still sets the width itself: the title does not shrink it.
     const std::string text(60, 'W');
     WithMessageBox(text, "Chyba", [&](QWidget& box) {
