@@ -4,8 +4,10 @@
 #include "platform/data/Session.h"
 #include "platform/data/TableSchema.h"
 #include "platform/sys/SystemReason.h"
+#include "platform/sys/DurableFile.h"
 
 #include <cstring>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -123,7 +125,11 @@ std::string BackUp(const fs::path& programFolder, const ImportItem& item)
 {
     const fs::path folder = programFolder / "Záloha";
     std::error_code error;
-    fs::create_directories(folder, error);
+    if (fs::create_directories(folder, error)) {
+        // The new folder's name is on the disk before any backup is written into it.
+        if (const sys::Status synced = sys::SyncFolder(programFolder); !synced)
+            return synced.message;
+    }
     if (error)
         return folder.string() + ": " + sys::SystemReason(error);
     for (const ImportTarget& target : item.targets) {
@@ -133,16 +139,16 @@ std::string BackUp(const fs::path& programFolder, const ImportItem& item)
         } catch (const std::exception& e) {
             return e.what();
         }
-        // Written beside the backup first, so an older backup is replaced only by a complete one.
+        // Written and flushed beside the backup first, then renamed over it and the folder
+        // flushed: an older backup is replaced only by a complete one that is on the disk.
         const fs::path backup = folder / target.backup;
         const fs::path partial = folder / (target.backup + ".part");
-        fs::copy_file(live, partial, fs::copy_options::overwrite_existing, error);
-        if (!error)
-            fs::rename(partial, backup, error);
-        if (error) {
-            std::error_code ignored;
-            fs::remove(partial, ignored);
-            return backup.string() + ": " + sys::SystemReason(error);
+        sys::Status done = sys::CopyFileSynced(live, partial);
+        if (done)
+            done = sys::RenameSynced(partial, backup);
+        if (!done) {
+            ::unlink(partial.c_str());
+            return done.message;
         }
     }
     return {};

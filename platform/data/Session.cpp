@@ -1,11 +1,16 @@
 #include "platform/data/Session.h"
 
+#include "platform/data/LeftoverJournals.h"
 #include "platform/data/MemoryMap.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/data/TableInUse.h"
 #include "platform/sys/CzechText.h"
 #include "platform/sys/SystemReason.h"
+#include "platform/sys/DurableFile.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -147,6 +152,57 @@ void TableFile::RemoveDataSet(TSqlDataSet* dataSet)
     dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), dataSet), dataSets_.end());
 }
 
+// ---- Waiting for a file held by another program ----
+
+namespace {
+
+constexpr std::chrono::milliseconds kBusyLimit{3000};
+constexpr std::chrono::milliseconds kBusyPoll{20};
+
+struct BusyEpisode {
+    bool open = false;
+    std::chrono::steady_clock::time_point start;
+};
+
+BusyEpisode& Episode()
+{
+    static BusyEpisode episode;
+    return episode;
+}
+
+std::function<void()>& BusyHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
+void Session::SetBusyWaitHook(std::function<void()> hook) { BusyHook() = std::move(hook); }
+
+void Session::BusyWaitOver() { Episode().open = false; }
+
+bool Session::WaitWhileBusy(int attempt)
+{
+    BusyEpisode& episode = Episode();
+    const auto now = std::chrono::steady_clock::now();
+    // Without a hook every wait stands alone; with one the waits add up until the hook's owner
+    // says the command is over, so a command gives up once, not once per statement.
+    if (attempt == 0 && (!episode.open || !BusyHook())) {
+        episode.open = true;
+        episode.start = now;
+        if (BusyHook())
+            BusyHook()();
+    }
+    const auto left = kBusyLimit - std::chrono::duration_cast<std::chrono::milliseconds>(now - episode.start);
+    if (left <= std::chrono::milliseconds(0))
+        return false;
+    std::this_thread::sleep_for(std::min(left, kBusyPoll));
+    return true;
+}
+
+int Session::BusyWait(void*, int attempt) { return WaitWhileBusy(attempt) ? 1 : 0; }
+
 // ---- Session ----
 
 Session& Session::Instance()
@@ -244,6 +300,9 @@ void Session::HoldFolder(const std::filesystem::path& folder)
         return;
     LockFolder(key); // never unlocked: the lock ends with the process
     held_.insert(key);
+    // No other program works on the folder now: a super-journal there is one that a killed
+    // program left.
+    RemoveLeftoverSuperJournals(key / kLockFileName);
 }
 
 void Session::UnlockFolder(const std::filesystem::path& folder)
@@ -269,14 +328,14 @@ void Session::OpenConnection(const std::filesystem::path& folder)
         sqlite3_close_v2(db);
         throw EDatabaseError("Databázové spojení nelze otevřít: " + message);
     }
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_handler(db, &Session::BusyWait, this);
     sqlite3_create_collation_v2(db, "CZECH", SQLITE_UTF8, nullptr, CzechCollation, nullptr);
     sqlite3_update_hook(db, &Session::RowChanged, this);
     sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, CzechLike, nullptr,
                                nullptr, nullptr);
     db_ = db;
     try {
-        sqlite::Exec(db_, "PRAGMA main.journal_mode=DELETE; PRAGMA main.synchronous=FULL;");
+        sqlite::Exec(db_, "PRAGMA main.journal_mode=DELETE; PRAGMA main.synchronous=EXTRA;");
         // A transaction begun before anything was attached starts now.
         for (int level = 0; level < depth_; ++level)
             sqlite::Exec(db_, level == 0 ? std::string("BEGIN")
@@ -356,10 +415,14 @@ std::shared_ptr<TableFile> Session::Attach(const std::filesystem::path& file)
         try {
             const std::string a = sqlite::QuoteIdent(table->alias_);
             table->schema_ = ReadTableStructure(db_, table->alias_, path.stem().string(), path.filename().string());
-            // Rollback journal and full syncs. Both are SQLite's defaults, which is what a file
-            // attached inside a transaction (where they cannot be set) keeps.
+            // Rollback journal, and syncs that also make the journal's deletion durable (EXTRA):
+            // a commit reported is then on the disk, not undone by the next start after a power
+            // cut. Inside a transaction neither can be set; such a file keeps SQLite's defaults
+            // (rollback journal, FULL) until the transaction ends (SetPendingSyncLevels).
             if (sqlite3_get_autocommit(db_))
-                sqlite::Exec(db_, "PRAGMA " + a + ".journal_mode=DELETE; PRAGMA " + a + ".synchronous=FULL");
+                sqlite::Exec(db_, "PRAGMA " + a + ".journal_mode=DELETE; PRAGMA " + a + ".synchronous=EXTRA");
+            else
+                table->syncLevelPending_ = true;
             sqlite::Exec(db_, "PRAGMA " + a + ".cache_size=-16000");
             if (const std::string map = MapPragma(a, folder); !map.empty())
                 sqlite::Exec(db_, map);
@@ -468,12 +531,35 @@ void Session::CommitTransaction()
                 sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             depth_ = 0;
             InvalidateAll();
+            SetPendingSyncLevels();
             FinishPendingDetaches();
             throw;
         }
     }
     depth_ = 0;
+    SetPendingSyncLevels();
     FinishPendingDetaches();
+}
+
+void Session::SetPendingSyncLevels()
+{
+    // Files attached inside the transaction just ended: their commit deleted the journal without
+    // syncing the folder, so the folder is synced now, and their later commits do it themselves.
+    std::set<std::filesystem::path> folders;
+    for (auto& [path, weak] : attached_) {
+        const auto file = weak.lock();
+        if (!file || !file->syncLevelPending_)
+            continue;
+        file->syncLevelPending_ = false;
+        folders.insert(file->folder_);
+        sqlite3_exec(db_, ("PRAGMA " + sqlite::QuoteIdent(file->alias_) + ".synchronous=EXTRA").c_str(), nullptr,
+                     nullptr, nullptr);
+    }
+    for (TableFile* file : pendingDetach_)
+        if (file->syncLevelPending_)
+            folders.insert(file->folder_);
+    for (const auto& folder : folders)
+        (void)sys::SyncFolder(folder);
 }
 
 void Session::RollbackTransaction()
@@ -493,6 +579,7 @@ void Session::RollbackTransaction()
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     depth_ = 0;
     InvalidateAll();
+    SetPendingSyncLevels();
     FinishPendingDetaches();
 }
 
@@ -550,6 +637,15 @@ TReleasedTables Session::ReleaseTableFiles(const std::vector<std::filesystem::pa
             if (IsAttached(path))
                 throw EDatabaseError("Soubor '" + path.filename().string() +
                                      "' stále používá jiná část programu, proto jej nyní nelze nahradit.");
+        // A file that another program is writing or reading would keep its old content for that
+        // program and lose what it writes: it is waited for as the engine waits, then refused.
+        for (int attempt = 0;; ++attempt) {
+            const std::vector<fs::path> held = FilesLockedElsewhere(released.files_);
+            if (held.empty())
+                break;
+            if (!WaitWhileBusy(attempt))
+                throw ETableInUse(held);
+        }
     } catch (...) {
         try {
             released.Reopen();

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -98,6 +99,7 @@ private:
     std::map<std::string, sqlite::Statement> statements_;
     SortKeyMaps sortKeys_;
     std::vector<TSqlDataSet*> dataSets_;
+    bool syncLevelPending_ = false; // attached inside a transaction: EXTRA not yet set
 };
 
 // The datasets that Session::ReleaseTableFiles closed. Reopen() opens them again (over whatever
@@ -157,14 +159,16 @@ public:
 
     // Takes the folder's lock for the rest of the process's life: a second program started on the
     // folder is refused even while none of its tables is attached (during a backup or restore).
-    // Raises EDatabaseError (Czech) when another program holds it.
+    // Raises EDatabaseError (Czech) when another program holds it. Removes what killed programs
+    // left of their commits there (RemoveLeftoverSuperJournals).
     void HoldFolder(const std::filesystem::path& folder);
 
     // Releases the table files so they can be replaced: every dataset open over any of them is
     // closed (a pending edit is saved first; if that fails nothing is released and the error is
     // raised), and the attachments are dropped. Raises EDatabaseError (Czech, naming the file)
     // and leaves everything open as it was when a file cannot be let go: a transaction is running,
-    // or something other than a dataset still holds the file. Files not attached are fine.
+    // or something other than a dataset still holds the file, or another program holds a lock on
+    // it beyond the busy wait (ETableInUse). Files not attached are fine.
     TReleasedTables ReleaseTableFiles(const std::vector<std::filesystem::path>& files);
 
     // Attaches the file (or shares the attachment already made) and checks its structure.
@@ -173,6 +177,15 @@ public:
     int AttachedCount() const { return static_cast<int>(attached_.size()); }
 
     sqlite3* Db() const { return db_; }
+
+    // A file held by another program is waited for a few seconds (3 s), then the statement fails
+    // with ETableInUse. The hook runs when a wait begins (the interface shows that it waits);
+    // while a hook is set, the waits of one command add up to that limit until BusyWaitOver() is
+    // called (by the interface once the command has ended).
+    static void SetBusyWaitHook(std::function<void()> hook);
+    static void BusyWaitOver();
+    // One wait of the busy handler: false when the time is up. Used by waits outside SQLite too.
+    static bool WaitWhileBusy(int attempt);
 
     // Transactions; nested ones are savepoints inside the outermost.
     void BeginTransaction();
@@ -191,6 +204,8 @@ private:
     void OpenConnection(const std::filesystem::path& folder);
     void CloseConnection();
     void InvalidateAll();
+    void SetPendingSyncLevels();
+    static int BusyWait(void* session, int attempt);
     static void RowChanged(void* session, int operation, const char* database, const char* table, sqlite3_int64 rowid);
 
     struct FolderLock {

@@ -1,6 +1,7 @@
 #include "platform/data/Sqlite.h"
 
 #include "platform/data/Field.h"
+#include "platform/data/TableInUse.h"
 #include "platform/data/ValueText.h"
 
 #include <cmath>
@@ -8,24 +9,65 @@
 
 namespace data::sqlite {
 
-void Fail(sqlite3* db, const std::string& context)
+namespace {
+
+// The engine's failures that are about files and the machine, in Czech; the rest (a mistake in a
+// statement's text) keep the engine's own words.
+const char* CzechReason(int code)
 {
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return "na disku není dost místa";
+    case SQLITE_IOERR:
+        return "soubor tabulky nelze číst nebo do něj zapisovat (chyba disku)";
+    case SQLITE_READONLY:
+        return "soubor tabulky je jen pro čtení";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "soubor tabulky je poškozený";
+    case SQLITE_CANTOPEN:
+        return "soubor tabulky nelze otevřít";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return "k souboru tabulky není přístup";
+    case SQLITE_NOMEM:
+        return "nedostatek paměti";
+    case SQLITE_PROTOCOL:
+        return "zámek souboru tabulky se nepodařilo získat";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+[[noreturn]] void Raise(sqlite3* db, int code, const std::string& context, const char* detail)
+{
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+        throw ETableInUse(ConnectionFilesLockedElsewhere(db));
     std::string message = context;
-    if (db != nullptr) {
+    const char* reason = CzechReason(code);
+    if (reason == nullptr)
+        reason = detail != nullptr ? detail : (db != nullptr ? sqlite3_errmsg(db) : nullptr);
+    if (reason != nullptr) {
         message += ": ";
-        message += sqlite3_errmsg(db);
+        message += reason;
     }
     throw EDatabaseError(message);
+}
+
+void Fail(sqlite3* db, const std::string& context)
+{
+    Raise(db, db != nullptr ? sqlite3_extended_errcode(db) : SQLITE_ERROR, context, nullptr);
 }
 
 void Exec(sqlite3* db, const std::string& sql)
 {
     char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = "Chyba databáze: ";
-        message += error != nullptr ? error : sqlite3_errmsg(db);
+    if (const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error); rc != SQLITE_OK) {
+        const std::string detail = error != nullptr ? error : sqlite3_errmsg(db);
         sqlite3_free(error);
-        throw EDatabaseError(message);
+        Raise(db, rc, "Chyba databáze", detail.c_str());
     }
 }
 
@@ -111,9 +153,9 @@ bool Statement::Step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const std::string message = std::string("Chyba databáze: ") + sqlite3_errmsg(db_);
+    const std::string detail = sqlite3_errmsg(db_);
     sqlite3_reset(stmt_);
-    throw EDatabaseError(message);
+    Raise(db_, rc, "Chyba databáze", detail.c_str());
 }
 
 void Statement::Reset()

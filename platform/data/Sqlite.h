@@ -13,7 +13,11 @@
 
 namespace data::sqlite {
 
-// Raises EDatabaseError with SQLite's message after a context text.
+// Raises the error of a failed engine call: ETableInUse when a file is held by another program
+// (busy or locked), otherwise EDatabaseError with the context text and the reason (in Czech for
+// failures of files and the machine, the engine's words for a mistake in a statement).
+[[noreturn]] void Raise(sqlite3* db, int code, const std::string& context, const char* detail);
+// The same for the connection's last error.
 [[noreturn]] void Fail(sqlite3* db, const std::string& context);
 
 // Runs statements without results.

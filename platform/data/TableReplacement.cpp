@@ -295,6 +295,18 @@ TReplacementRecovery RecoverTableReplacement(const fs::path& folder)
 {
     TReplacementRecovery result;
     const fs::path journalPath = TTableReplacement::JournalPath(folder);
+    // A journal being written when the process was killed: its temporary file never became the
+    // journal, so nothing had been set aside yet.
+    const std::string temporaryPrefix = "." + journalPath.filename().string() + ".";
+    std::error_code ec;
+    std::vector<fs::path> temporaries;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(temporaryPrefix, 0) == 0)
+            temporaries.push_back(it->path());
+    for (const fs::path& temporary : temporaries)
+        RemoveIfPresent(temporary);
+    if (!temporaries.empty())
+        Check(sys::SyncFolder(folder));
     std::ifstream journal(journalPath);
     if (!journal) {
         if (Exists(journalPath))

@@ -96,8 +96,9 @@ struct TReplacementRecovery {
     std::string purpose; // as the interrupted replacement gave it
 };
 
-// Run at the start of the program, before any table opens: undoes (or finishes) a replacement
-// that a crash interrupted. Raises EDatabaseError (Czech) when a file cannot be put back.
+// Run at the start of the program, before any table opens, while holding the folder's lock:
+// undoes (or finishes) a replacement that a crash interrupted, and removes the temporary file of
+// a journal that was being written. Raises EDatabaseError (Czech) when a file cannot be put back.
 TReplacementRecovery RecoverTableReplacement(const std::filesystem::path& folder);
 
 } // namespace data

@@ -3,6 +3,10 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 
+#include "platform/data/Session.h"
+
+#include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 namespace ui {
@@ -21,6 +25,27 @@ void ShowBusy(TControl& tabSet, TLabel& busyLabel)
 void HideBusy(TControl& tabSet)
 {
     tabSet.Show();
+}
+
+void InstallEngineWaitCursor()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    data::Session::SetBusyWaitHook([] {
+        if (QApplication::instance() == nullptr) {
+            data::Session::BusyWaitOver();
+            return;
+        }
+        // Shown now, without running the event loop (which would run handlers in the middle of
+        // the engine's call).
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QTimer::singleShot(0, [] {
+            QApplication::restoreOverrideCursor();
+            data::Session::BusyWaitOver();
+        });
+    });
 }
 
 BusyScope::BusyScope(TControl& tabSet, TLabel& busyLabel) : tabSet_(tabSet)

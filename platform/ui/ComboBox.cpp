@@ -123,12 +123,6 @@ void TComboBox::ApplyStyle()
     update();
 }
 
-void TComboBox::showPopup()
-{
-    if (style_ != TComboBoxStyle::csSimple)
-        QComboBox::showPopup();
-}
-
 void TComboBox::SetTypingRule(TTypingRule rule)
 {
     typingRule_ = rule;
@@ -448,6 +442,8 @@ void TComboBox::UserEdited(const QString& text)
 
 void TComboBox::showPopup()
 {
+    if (style_ == TComboBoxStyle::csSimple)
+        return; // the simple style has no list to open
     QComboBox::showPopup();
     HighlightSelected();
 }

@@ -103,7 +103,6 @@ public:
 protected:
     void ApplyColors() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showPopup() override; // the simple style has no list to open
 
 private:
     void UserEdited(const QString& text);

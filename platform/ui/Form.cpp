@@ -1,6 +1,7 @@
 #include "platform/ui/Form.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/BusyLabel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorUtil.h"
 #include "platform/ui/Dialogs.h"
@@ -30,6 +31,7 @@ TForm::TForm(const std::string& name, QWidget* parent)
     setObjectName(Q(name));
     SetColor(clBtnFace);
     setFocusPolicy(Qt::NoFocus);
+    InstallEngineWaitCursor();
 }
 
 TForm::~TForm()
