@@ -3,6 +3,7 @@
 //    front page refreshed, the days of every loan recomputed), goal 1.5 s;
 //  - one lend and one return at the desk, the handler end to end with the loans grid refreshed,
 //    goal 100 ms each, beside raw SQLite committing the same writes;
+//  - the same writes committed through the data layer alone, goal at most twice raw SQLite's;
 //  - for information: the code look-up run on every typed character and the desk's refresh.
 // Options as lendar-generate's (--books N ...), --runs N for the lends and returns, --keep to
 // leave the folder.
@@ -12,6 +13,8 @@
 
 #include "app/CreateWindows.h"
 #include "app/Hlavni.h"
+#include "platform/data/Session.h"
+#include "platform/data/Table.h"
 #include "platform/sys/ShortDate.h"
 #include "platform/ui/ScriptedDialogs.h"
 
@@ -75,6 +78,57 @@ double RawLendAndReturn(const fs::path& library, int runs, const std::string& to
     return Median(times) / 2;
 }
 
+// The same writes through the program's data layer (its session, tables and transactions) on
+// copies of the files: what the program's commits cost beside raw SQLite's, without the desk's
+// look-ups and grid refreshes.
+double SessionLendAndReturn(const fs::path& library, int runs, const std::string& today)
+{
+    const fs::path folder = library / "session";
+    fs::create_directory(folder);
+    for (const char* file : {"Knihy.DB", "Výpůjčky.db"})
+        fs::copy_file(library / file, folder / file);
+    std::vector<double> times;
+    {
+        data::TTable books, loans;
+        books.TableName = (folder / "Knihy.DB").string();
+        loans.TableName = (folder / "Výpůjčky.db").string();
+        books.Open();
+        loans.Open();
+        books.SetFilter("Cislo='1'");
+        books.SetFiltered(true);
+        for (int i = 0; i < runs; ++i) {
+            times.push_back(Millis([&] {
+                {
+                    data::TTransaction lend;
+                    books.Edit();
+                    books.FieldByName("Pujceno").SetAsString("True");
+                    books.FieldByName("Vlastnosti").SetAsString("Půjčená");
+                    books.Post();
+                    loans.Append();
+                    loans.FieldByName("CisloCtenare").SetAsInteger(1);
+                    loans.FieldByName("CisloKnihy").SetAsInteger(1);
+                    loans.FieldByName("Pujceno").SetAsString(today);
+                    loans.FieldByName("Dnu").SetAsInteger(0);
+                    loans.FieldByName("VracenoB").SetAsString("False");
+                    loans.Post();
+                    lend.Commit();
+                }
+                data::TTransaction back;
+                books.Edit();
+                books.FieldByName("Pujceno").SetAsString("False");
+                books.FieldByName("Vlastnosti").SetAsString("");
+                books.Post();
+                loans.Edit();
+                loans.FieldByName("Vraceno").SetAsString(today);
+                loans.FieldByName("VracenoB").SetAsString("True");
+                loans.Post();
+                back.Commit();
+            }));
+        }
+    }
+    return Median(times) / 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,6 +139,10 @@ int main(int argc, char** argv)
         std::printf("library of %s, generated in %.1f s\n", setup.SizeText().c_str(), generate / 1000);
 
         const double raw = RawLendAndReturn(folder, setup.runs, sys::FormatShortDate(sys::Today()));
+        const double program = SessionLendAndReturn(folder, setup.runs, sys::FormatShortDate(sys::Today()));
+        std::printf("%-52s %9.2f ms   raw SQLite %7.2f ms   ratio %.2f (goal <= 2.00) %s\n",
+                    "lend or return committed by the data layer", program, raw, program / raw,
+                    program <= 2 * raw ? "ok" : "MISSED");
 
         const double startup = Millis([] {
             CreateWindows();

@@ -2,6 +2,7 @@
 
 #include "app/Hlavni.h"
 #include "maintenance/ArchiveStore.h"
+#include "platform/data/TableInUse.h"
 #include "platform/sys/ShortDate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -161,6 +162,13 @@ void TForm5::Timer1Timer(ui::TObject*)
         archived_ += maintenance::ArchiveLoans(loans_, next_, count, upTo, &work);
         next_ += count;
         batch_.Took(static_cast<int>(count), work, std::chrono::steady_clock::now() - start - work);
+    } catch (const data::ETableInUse& e) {
+        // The failed batch was rolled back whole; the loans of earlier batches are archived.
+        StopRun();
+        if (archived_ == 0)
+            throw;
+        throw data::EDatabaseError(e.Holders() + " Archivace byla zastavena: " + std::to_string(archived_) +
+                                   " výpůjček už bylo přesunuto do archivu, ostatní zůstaly beze změny.");
     } catch (...) {
         // The failed batch was rolled back whole; the run stops here and the error shows once.
         StopRun();

@@ -4,6 +4,7 @@
 #include "catalogue/KlicovaSlova.h"
 #include "maintenance/transfer/LentBooks.h"
 #include "maintenance/transfer/TimeSlice.h"
+#include "platform/data/TableInUse.h"
 #include "platform/sys/ProgramFolder.h"
 
 #include <charconv>
@@ -215,12 +216,14 @@ void TfrmImport::Button3Click(ui::TObject*)
         Table1.Open();
         BindFields();
         Dbf1.First();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         append_.reset();
         transaction_.reset();
         Table1.Close();
         RefreshMainWindow();
-        fail("Nebyl nalezen soubor s databází!");
+        // A table held by another program is named as such, not reported as missing.
+        fail(dynamic_cast<const data::ETableInUse*>(&e) != nullptr ? std::string(e.what())
+                                                                    : std::string("Nebyl nalezen soubor s databází!"));
         return;
     }
     const int count = Dbf1.RecordCount();

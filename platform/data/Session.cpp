@@ -203,6 +203,44 @@ bool Session::WaitWhileBusy(int attempt)
 
 int Session::BusyWait(void*, int attempt) { return WaitWhileBusy(attempt) ? 1 : 0; }
 
+// ---- Durable commits ----
+//
+// A commit that writes several files ends by deleting the super-journal, and SQLite flushes the
+// folder after that deletion: it is on the disk when the commit returns. A commit that writes one
+// file ends by deleting that file's journal, which FULL syncs do not flush: after a power cut the
+// journal would be back and the next start would roll the reported commit back. So after such a
+// commit the file's folder is flushed (what synchronous=EXTRA does, without its flushes after
+// every journal of a commit over several files, which need none).
+
+int Session::Committing(void* session)
+{
+    auto* self = static_cast<Session*>(session);
+    const char* written = nullptr;
+    int count = 0;
+    for (int i = 0; const char* name = sqlite3_db_name(self->db_, i); ++i)
+        if (sqlite3_txn_state(self->db_, name) == SQLITE_TXN_WRITE) {
+            written = name;
+            ++count;
+        }
+    if (count == 1) {
+        const char* file = sqlite3_db_filename(self->db_, written);
+        if (file != nullptr && *file != '\0')
+            self->flushAfterCommit_ = std::filesystem::path(file).parent_path();
+    }
+    return 0; // the commit goes on
+}
+
+void Session::StatementDone(sqlite3* db)
+{
+    Session& self = Instance();
+    if (self.db_ != db || self.flushAfterCommit_.empty() || !sqlite3_get_autocommit(db))
+        return;
+    const std::filesystem::path folder = std::move(self.flushAfterCommit_);
+    self.flushAfterCommit_.clear();
+    if (const sys::Status flushed = sys::SyncFolder(folder); !flushed)
+        throw EDatabaseError(flushed.message);
+}
+
 // ---- Session ----
 
 Session& Session::Instance()
@@ -329,13 +367,14 @@ void Session::OpenConnection(const std::filesystem::path& folder)
         throw EDatabaseError("Databázové spojení nelze otevřít: " + message);
     }
     sqlite3_busy_handler(db, &Session::BusyWait, this);
+    sqlite3_commit_hook(db, &Session::Committing, this);
     sqlite3_create_collation_v2(db, "CZECH", SQLITE_UTF8, nullptr, CzechCollation, nullptr);
     sqlite3_update_hook(db, &Session::RowChanged, this);
     sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, CzechLike, nullptr,
                                nullptr, nullptr);
     db_ = db;
     try {
-        sqlite::Exec(db_, "PRAGMA main.journal_mode=DELETE; PRAGMA main.synchronous=EXTRA;");
+        sqlite::Exec(db_, "PRAGMA main.journal_mode=DELETE; PRAGMA main.synchronous=FULL;");
         // A transaction begun before anything was attached starts now.
         for (int level = 0; level < depth_; ++level)
             sqlite::Exec(db_, level == 0 ? std::string("BEGIN")
@@ -415,14 +454,11 @@ std::shared_ptr<TableFile> Session::Attach(const std::filesystem::path& file)
         try {
             const std::string a = sqlite::QuoteIdent(table->alias_);
             table->schema_ = ReadTableStructure(db_, table->alias_, path.stem().string(), path.filename().string());
-            // Rollback journal, and syncs that also make the journal's deletion durable (EXTRA):
-            // a commit reported is then on the disk, not undone by the next start after a power
-            // cut. Inside a transaction neither can be set; such a file keeps SQLite's defaults
-            // (rollback journal, FULL) until the transaction ends (SetPendingSyncLevels).
+            // Rollback journal and full syncs. Both are SQLite's defaults, which is what a file
+            // attached inside a transaction (where they cannot be set) keeps. A commit of this
+            // file alone is made durable by the folder's flush after it (Committing).
             if (sqlite3_get_autocommit(db_))
-                sqlite::Exec(db_, "PRAGMA " + a + ".journal_mode=DELETE; PRAGMA " + a + ".synchronous=EXTRA");
-            else
-                table->syncLevelPending_ = true;
+                sqlite::Exec(db_, "PRAGMA " + a + ".journal_mode=DELETE; PRAGMA " + a + ".synchronous=FULL");
             sqlite::Exec(db_, "PRAGMA " + a + ".cache_size=-16000");
             if (const std::string map = MapPragma(a, folder); !map.empty())
                 sqlite::Exec(db_, map);
@@ -527,39 +563,17 @@ void Session::CommitTransaction()
         try {
             sqlite::Exec(db_, "COMMIT");
         } catch (...) {
+            flushAfterCommit_.clear();
             if (!sqlite3_get_autocommit(db_))
                 sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             depth_ = 0;
             InvalidateAll();
-            SetPendingSyncLevels();
             FinishPendingDetaches();
             throw;
         }
     }
     depth_ = 0;
-    SetPendingSyncLevels();
     FinishPendingDetaches();
-}
-
-void Session::SetPendingSyncLevels()
-{
-    // Files attached inside the transaction just ended: their commit deleted the journal without
-    // syncing the folder, so the folder is synced now, and their later commits do it themselves.
-    std::set<std::filesystem::path> folders;
-    for (auto& [path, weak] : attached_) {
-        const auto file = weak.lock();
-        if (!file || !file->syncLevelPending_)
-            continue;
-        file->syncLevelPending_ = false;
-        folders.insert(file->folder_);
-        sqlite3_exec(db_, ("PRAGMA " + sqlite::QuoteIdent(file->alias_) + ".synchronous=EXTRA").c_str(), nullptr,
-                     nullptr, nullptr);
-    }
-    for (TableFile* file : pendingDetach_)
-        if (file->syncLevelPending_)
-            folders.insert(file->folder_);
-    for (const auto& folder : folders)
-        (void)sys::SyncFolder(folder);
 }
 
 void Session::RollbackTransaction()
@@ -579,7 +593,6 @@ void Session::RollbackTransaction()
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     depth_ = 0;
     InvalidateAll();
-    SetPendingSyncLevels();
     FinishPendingDetaches();
 }
 

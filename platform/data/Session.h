@@ -99,7 +99,6 @@ private:
     std::map<std::string, sqlite::Statement> statements_;
     SortKeyMaps sortKeys_;
     std::vector<TSqlDataSet*> dataSets_;
-    bool syncLevelPending_ = false; // attached inside a transaction: EXTRA not yet set
 };
 
 // The datasets that Session::ReleaseTableFiles closed. Reopen() opens them again (over whatever
@@ -184,6 +183,10 @@ public:
     // called (by the interface once the command has ended).
     static void SetBusyWaitHook(std::function<void()> hook);
     static void BusyWaitOver();
+    // Called after every statement of the connection `db` has run to its end: when it committed a
+    // write of one table file alone, the file's folder is flushed (raises EDatabaseError when that
+    // fails), so that the commit is on the disk before anything reports it.
+    static void StatementDone(sqlite3* db);
     // One wait of the busy handler: false when the time is up. Used by waits outside SQLite too.
     static bool WaitWhileBusy(int attempt);
 
@@ -204,7 +207,7 @@ private:
     void OpenConnection(const std::filesystem::path& folder);
     void CloseConnection();
     void InvalidateAll();
-    void SetPendingSyncLevels();
+    static int Committing(void* session);
     static int BusyWait(void* session, int attempt);
     static void RowChanged(void* session, int operation, const char* database, const char* table, sqlite3_int64 rowid);
 
@@ -222,6 +225,7 @@ private:
     std::weak_ptr<TableFile> lastChanged_;  // the file the update hook found last (a loop writes one table)
     std::map<std::filesystem::path, TableFile::SortKeyMaps> adoptableSortKeys_; // while released tables reopen
     long ownerPid_ = 0;
+    std::filesystem::path flushAfterCommit_; // the folder of the one file the running commit writes
 };
 
 // Writes several tables atomically: everything posted while the guard lives is committed by

@@ -1,6 +1,7 @@
 #include "platform/data/Sqlite.h"
 
 #include "platform/data/Field.h"
+#include "platform/data/Session.h"
 #include "platform/data/TableInUse.h"
 #include "platform/data/ValueText.h"
 
@@ -69,6 +70,7 @@ void Exec(sqlite3* db, const std::string& sql)
         sqlite3_free(error);
         Raise(db, rc, "Chyba databáze", detail.c_str());
     }
+    Session::StatementDone(db);
 }
 
 std::string QuoteIdent(std::string_view name)
@@ -151,8 +153,10 @@ bool Statement::Step()
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
-    if (rc == SQLITE_DONE)
+    if (rc == SQLITE_DONE) {
+        Session::StatementDone(db_);
         return false;
+    }
     const std::string detail = sqlite3_errmsg(db_);
     sqlite3_reset(stmt_);
     Raise(db_, rc, "Chyba databáze", detail.c_str());

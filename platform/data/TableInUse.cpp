@@ -15,21 +15,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Message(const std::vector<fs::path>& files)
+constexpr const char* kAdvice = " Příkaz nebyl proveden a nic nebylo změněno. Zkuste to znovu, až ji ten program uvolní.";
+
+std::string HoldersText(const std::vector<fs::path>& files)
 {
-    const std::string advice = " Příkaz nebyl proveden a nic nebylo změněno. Zkuste to znovu, až ji ten program uvolní.";
     if (files.empty())
-        return "Některou z tabulek právě používá jiný program." + advice;
+        return "Některou z tabulek právě používá jiný program.";
     std::string tables, names;
     for (const fs::path& file : files) {
         tables += (tables.empty() ? "" : ", ") + file.stem().string();
         names += (names.empty() ? "" : ", ") + file.filename().string();
     }
     if (files.size() == 1)
-        return "Tabulku " + tables + " (soubor " + names + ") právě používá jiný program." + advice;
-    std::string plural = advice;
-    plural.replace(plural.find("ji "), 3, "je ");
-    return "Tabulky " + tables + " (soubory " + names + ") právě používá jiný program." + plural;
+        return "Tabulku " + tables + " (soubor " + names + ") právě používá jiný program.";
+    return "Tabulky " + tables + " (soubory " + names + ") právě používá jiný program.";
+}
+
+std::string Message(const std::vector<fs::path>& files)
+{
+    std::string advice = kAdvice;
+    if (files.size() > 1)
+        advice.replace(advice.find("ji "), 3, "je ");
+    return HoldersText(files) + advice;
 }
 
 struct FileId {
@@ -40,6 +47,8 @@ struct FileId {
 } // namespace
 
 ETableInUse::ETableInUse(const std::vector<fs::path>& files) : EDatabaseError(Message(files)), files_(files) {}
+
+std::string ETableInUse::Holders() const { return HoldersText(files_); }
 
 std::vector<fs::path> FilesLockedElsewhere(const std::vector<fs::path>& files)
 {

@@ -19,6 +19,8 @@ public:
     // `files`: the table files held (may be empty when the holder let go meanwhile).
     explicit ETableInUse(const std::vector<std::filesystem::path>& files);
     const std::vector<std::filesystem::path>& Files() const { return files_; }
+    // The first sentence alone: which tables another program holds.
+    std::string Holders() const;
 
 private:
     std::vector<std::filesystem::path> files_;

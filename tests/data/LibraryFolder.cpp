@@ -41,4 +41,12 @@ LibraryFolder::~LibraryFolder()
     fs::remove_all(path_, ec);
 }
 
+void AddBook(data::TTable& books, const std::string& code)
+{
+    books.Append();
+    books.FieldByName("Kod").SetAsString(code);
+    books.FieldByName("Pujceno").SetAsString("False");
+    books.Post();
+}
+
 } // namespace data_test

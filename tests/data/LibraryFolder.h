@@ -2,6 +2,7 @@
 // A temporary program folder with the nine table files made from install/tables, which becomes
 // the working folder for the lifetime of the object (tables are opened by bare file name).
 
+#include "platform/data/Table.h"
 #include "platform/data/TableSchema.h"
 
 #include <filesystem>
@@ -26,5 +27,8 @@ private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
+
+// Appends a book on the shelf with the given code to an open books table.
+void AddBook(data::TTable& books, const std::string& code);
 
 } // namespace data_test

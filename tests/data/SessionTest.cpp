@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 using namespace data;
+using data_test::AddBook;
 using data_test::LibraryFolder;
 using systest::RunInChild;
 namespace fs = std::filesystem;
@@ -33,14 +34,6 @@ std::map<std::string, std::string> FolderContents(const fs::path& folder)
         contents[entry.path().filename().string()] = bytes.str();
     }
     return contents;
-}
-
-void AddBook(TTable& books, const std::string& code)
-{
-    books.Append();
-    books.FieldByName("Kod").SetAsString(code);
-    books.FieldByName("Pujceno").SetAsString("False");
-    books.Post();
 }
 
 // Lends book 1: the book marked lent and a loan appended, in one transaction.

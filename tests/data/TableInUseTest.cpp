@@ -3,6 +3,7 @@
 // the file is refused the same way. The other program is a forked process holding a lock on the
 // file through a connection of its own, as a second copy of the program or a tool would.
 
+#include "HeldTable.h"
 #include "LibraryFolder.h"
 
 #include "platform/data/Session.h"
@@ -18,74 +19,17 @@
 #include <unistd.h>
 
 using namespace data;
+using data_test::AddBook;
 using data_test::LibraryFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A process that holds a lock on a table file (BEGIN IMMEDIATE: a write lock; BEGIN EXCLUSIVE:
-// no reading either) until the object ends.
-class Holder {
-public:
-    Holder(const fs::path& file, const char* begin)
-    {
-        int ready[2];
-        if (pipe(ready) != 0 || pipe(release_) != 0)
-            std::abort();
-        pid_ = fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(release_[1]);
-            sqlite3* db = nullptr;
-            char done = 0;
-            if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-                sqlite3_exec(db, begin, nullptr, nullptr, nullptr) != SQLITE_OK ||
-                sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
-                _exit(3);
-            done = 1;
-            if (::write(ready[1], &done, 1) != 1 || ::read(release_[0], &done, 1) < 0)
-                _exit(4);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            _exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release_[0]);
-        char done = 0;
-        held_ = ::read(ready[0], &done, 1) == 1 && done == 1;
-        ::close(ready[0]);
-    }
-    ~Holder() { Release(); }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-    bool Held() const { return held_; }
-    void Release()
-    {
-        if (pid_ <= 0)
-            return;
-        ::close(release_[1]);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = 0;
-    }
-
-private:
-    pid_t pid_ = 0;
-    int release_[2] = {-1, -1};
-    bool held_ = false;
-};
 
 double Seconds(const std::function<void()>& action)
 {
     const auto start = std::chrono::steady_clock::now();
     action();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void AddBook(TTable& books, const std::string& code)
-{
-    books.Append();
-    books.FieldByName("Kod").SetAsString(code);
-    books.Post();
 }
 
 } // namespace
@@ -102,7 +46,7 @@ TEST(TableInUse, AWriteGivesUpWithinSecondsNamingTheTableAndLeavesItsTransaction
         loans.Open();
         AddBook(books, "K1");
 
-        Holder holder(folder.File("Knihy.DB"), begin);
+        datatest_held::Holder holder(folder.File("Knihy.DB"), begin);
         ASSERT_TRUE(holder.Held());
         std::string message;
         std::vector<fs::path> files;
@@ -145,7 +89,7 @@ TEST(TableInUse, AFileHeldElsewhereIsNotReleasedForReplacing)
     books.TableName = "Knihy.DB";
     books.Open();
     AddBook(books, "K1");
-    Holder holder(folder.File("Knihy.DB"), "BEGIN IMMEDIATE");
+    datatest_held::Holder holder(folder.File("Knihy.DB"), "BEGIN IMMEDIATE");
     ASSERT_TRUE(holder.Held());
     EXPECT_EQ(FilesLockedElsewhere({folder.File("Knihy.DB"), folder.File("Výpůjčky.db")}),
               std::vector<fs::path>{folder.File("Knihy.DB")});

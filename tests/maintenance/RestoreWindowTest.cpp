@@ -4,6 +4,7 @@
 // when the program starts next.
 
 #include "BackupSupport.h"
+#include "data/HeldTable.h"
 #include "sys/ChildProcess.h"
 
 #include "app/CreateWindows.h"
@@ -18,6 +19,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <csignal>
 
 namespace fs = std::filesystem;
@@ -201,6 +203,24 @@ TEST_F(RestoreWindow, ACopyThatCannotBeMadeBesideTheTablesTouchesNothing)
     fs::remove(blocked);
     ExpectUntouched();
     EXPECT_TRUE(Form8->BitBtn2.isVisibleTo(Form8));
+}
+
+// A table file held by another program (a second copy on a shared folder) is waited for a few
+// seconds, then the restore is refused naming it, before any table is touched.
+TEST_F(RestoreWindow, ATableHeldByAnotherProgramIsNamedAndNothingIsTouched)
+{
+    StartWithBackup();
+    datatest_held::Holder other(folder_ / "Knihy.DB", "BEGIN IMMEDIATE");
+    ASSERT_TRUE(other.Held());
+    dialogs_->Expect("Tabulky programu nelze uvolnit: Tabulku Knihy (soubor Knihy.DB) právě používá jiný program. "
+                     "Příkaz nebyl proveden a nic nebylo změněno. Zkuste to znovu, až ji ten program uvolní.",
+                     "Obnovení dat");
+    const auto start = std::chrono::steady_clock::now();
+    RunRestore(backup_.string());
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 6.0);
+    other.Release();
+    EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
+    ExpectUntouched();
 }
 
 // The folder box, help, "Storno" and Enter behave as in the backup window; the picker opened from

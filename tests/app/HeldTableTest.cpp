@@ -1,0 +1,110 @@
+// A table file held by another program (a second copy on a shared folder): the commands that
+// write wait a few seconds with the wait cursor, then say in Czech which table is in use and that
+// nothing was changed; the tables on disk are as before, and the command works once it is free.
+
+#include "AppFixture.h"
+#include "data/HeldTable.h"
+
+#include "app/Hlavni.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <chrono>
+
+using namespace apptest;
+using datatest_held::Holder;
+
+namespace {
+
+const std::string kKnihyInUse = "Tabulku Knihy (soubor Knihy.DB) právě používá jiný program. Příkaz nebyl proveden a "
+                                "nic nebylo změněno. Zkuste to znovu, až ji ten program uvolní.";
+
+class HeldTableTest : public AppTest {
+protected:
+    // Runs a command as the librarian does; how long it took. The wait cursor shown while the
+    // engine waited is checked, and gone once the event loop runs again.
+    double Run(const std::function<void()>& command, bool expectWaitCursor = true)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        command();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (expectWaitCursor) {
+            EXPECT_TRUE(QApplication::overrideCursor() != nullptr &&
+                        QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        return seconds;
+    }
+};
+
+TEST_F(HeldTableTest, LendingWaitsThenNamesTheTableAndLendsNothing)
+{
+    AddReader("Novák Jan");
+    AddBook("K001", "Babička");
+    StartProgram();
+    ClickTab(0);
+    ChooseReader("Novák Jan");
+    TypeCode("K001");
+    {
+        Holder other(folder_ / "Knihy.DB", "BEGIN EXCLUSIVE");
+        ASSERT_TRUE(other.Held());
+        dialogs_->Expect(kKnihyInUse, "Orbelin Pernoka");
+        EXPECT_LT(Run([this] { PressLend(); }), 6.0);
+        EXPECT_TRUE(Form1->TabbedNotebook1.Visible()); // the busy label is gone again
+    }
+    EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
+    EXPECT_TRUE(Loans().empty());
+    EXPECT_EQ(Book("K001")->Pujceno, "False");
+
+    // Free again: the same lend goes through.
+    ClickTab(0);
+    ChooseReader("Novák Jan");
+    TypeCode("K001");
+    PressLend();
+    EXPECT_EQ(Loans().size(), 1u);
+    EXPECT_EQ(Book("K001")->Pujceno, "True");
+}
+
+TEST_F(HeldTableTest, EmptyingEveryTableGivesUpWithinSecondsAndEmptiesNone)
+{
+    AddReader("Novák Jan");
+    AddBook("K001", "Babička");
+    AddName("Číselníky02.db", "5.A");
+    StartProgram();
+    Holder other(folder_ / "Knihy.DB", "BEGIN IMMEDIATE");
+    ASSERT_TRUE(other.Held());
+    dialogs_->Expect("Vyprázdněním databází budou ztracena všechna data z nynějších databází.\nChcete přesto "
+                     "vyprázdnit databáze?",
+                     "Vyprázdnění databází", ui::IDYES);
+    dialogs_->Expect(kKnihyInUse, "Orbelin Pernoka");
+    EXPECT_LT(Run([this] { AsUser([] { Form1->Vyprzdnitvechnydatabze1.Click(); }); }), 6.0);
+    other.Release();
+    EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
+    EXPECT_EQ(CountRecords("Čtenáři.db"), 1);
+    EXPECT_EQ(CountRecords("Knihy.DB"), 1);
+    EXPECT_EQ(CountRecords("Číselníky02.db"), 1);
+}
+
+TEST_F(HeldTableTest, RollOverOfAHeldReadersTableChangesNoClass)
+{
+    AddReader("Novák Jan", true, "5.A");
+    AddReader("Svoboda Petr", true, "8.B");
+    StartProgram();
+    Holder other(folder_ / "Čtenáři.db", "BEGIN IMMEDIATE");
+    ASSERT_TRUE(other.Held());
+    dialogs_->Expect("Přejete si automaticky deaktivovat všechny čtenáře, kteří nyní chodí do 9.třídy?",
+                     "Vyřazení čtenářů", ui::IDNO);
+    dialogs_->Expect("Tabulku Čtenáři (soubor Čtenáři.db) právě používá jiný program. Příkaz nebyl proveden a nic "
+                     "nebylo změněno. Zkuste to znovu, až ji ten program uvolní.",
+                     "Orbelin Pernoka");
+    EXPECT_LT(Run([] { QTest::mouseClick(&Form1->BitBtn30, Qt::LeftButton); }, false), 6.0);
+    other.Release();
+    EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
+    EXPECT_EQ(CountRecords("Čtenáři.db", "Trida='6.A'"), 0);
+    EXPECT_EQ(CountRecords("Čtenáři.db", "Trida='5.A'"), 1);
+    EXPECT_EQ(CountRecords("Čtenáři.db", "Trida='8.B'"), 1);
+}
+
+} // namespace
