@@ -6,7 +6,10 @@
 #include "platform/data/ValueText.h"
 
 #include <cmath>
+#include <string_view>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace data::sqlite {
 
@@ -114,22 +117,58 @@ Statement& Statement::operator=(Statement&& other) noexcept
     return *this;
 }
 
-void Statement::Bind(int index, const Value& value)
+namespace {
+
+// Hands a value in its stored form to `store`: no value, an integer, a real number or a text.
+template <class Store>
+void InStoredForm(const Value& value, Store&& store)
 {
     if (IsNull(value))
-        BindNull(index);
+        store(std::monostate{});
     else if (const auto* s = std::get_if<std::string>(&value))
-        BindText(index, *s);
+        store(std::string_view(*s));
     else if (const auto* i = std::get_if<std::int64_t>(&value))
-        BindInt64(index, *i);
+        store(*i);
     else if (const auto* b = std::get_if<bool>(&value))
-        BindInt64(index, *b ? 1 : 0);
+        store(std::int64_t{*b ? 1 : 0});
     else if (const auto* d = std::get_if<double>(&value))
-        sqlite3_bind_double(stmt_, index, *d);
+        store(*d);
     else if (const auto* t = std::get_if<TDateTime>(&value))
-        BindText(index, FormatIsoDateTime(*t));
+        store(std::string_view(FormatIsoDateTime(*t)));
     else if (const auto* c = std::get_if<TCurrency>(&value))
-        BindInt64(index, c->units);
+        store(std::int64_t{c->units});
+}
+
+} // namespace
+
+void ResultValue(sqlite3_context* context, const Value& value)
+{
+    InStoredForm(value, [context](const auto& stored) {
+        using T = std::decay_t<decltype(stored)>;
+        if constexpr (std::is_same_v<T, std::monostate>)
+            sqlite3_result_null(context);
+        else if constexpr (std::is_same_v<T, std::int64_t>)
+            sqlite3_result_int64(context, stored);
+        else if constexpr (std::is_same_v<T, double>)
+            sqlite3_result_double(context, stored);
+        else
+            sqlite3_result_text(context, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
+    });
+}
+
+void Statement::Bind(int index, const Value& value)
+{
+    InStoredForm(value, [this, index](const auto& stored) {
+        using T = std::decay_t<decltype(stored)>;
+        if constexpr (std::is_same_v<T, std::monostate>)
+            BindNull(index);
+        else if constexpr (std::is_same_v<T, std::int64_t>)
+            BindInt64(index, stored);
+        else if constexpr (std::is_same_v<T, double>)
+            sqlite3_bind_double(stmt_, index, stored);
+        else
+            BindText(index, stored);
+    });
 }
 
 void Statement::BindInt64(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }

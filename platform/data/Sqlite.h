@@ -26,6 +26,9 @@ void Exec(sqlite3* db, const std::string& sql);
 // "name" with inner quotes doubled.
 std::string QuoteIdent(std::string_view name);
 
+// Sets an SQL function's result to a value in its stored form, as Statement::Bind binds it.
+void ResultValue(sqlite3_context* context, const Value& value);
+
 class Statement {
 public:
     Statement() = default;

@@ -59,45 +59,57 @@ std::vector<PlainIndex> PlainIndexesOver(TableFile& file, const std::string& col
     return found;
 }
 
-// The rows a renumbering writes, by record number, for the SQL function lendar_renumbered(rowid):
-// the row's new number, or none for a row that keeps its own. The statement asks for the rows in
-// ascending record numbers, twice each, so the row asked for last is where the search starts.
-struct RenumberedRows {
-    const std::vector<std::pair<std::int64_t, std::int64_t>>* changes = nullptr; // ascending record numbers
+// The rows a statement rewrites, by record number, for the SQL functions that give their new
+// values; the other rows keep theirs. The statement asks for the rows in ascending record
+// numbers, a few times each, so the row asked for last is where the search starts.
+template <class Row>
+struct RowsByNumber {
+    const std::vector<std::pair<std::int64_t, Row>>* rows = nullptr; // ascending record numbers
     std::size_t next = 0;
 
-    const std::int64_t* Find(std::int64_t rowid)
+    const Row* Find(std::int64_t rowid)
     {
-        const auto& rows = *changes;
-        if (next == 0 || rows[next - 1].first < rowid)
-            for (std::size_t at = next; at < rows.size() && at < next + 2; ++at)
-                if (rows[at].first >= rowid) {
+        const auto& all = *rows;
+        if (next == 0 || all[next - 1].first < rowid)
+            for (std::size_t at = next; at < all.size() && at < next + 2; ++at)
+                if (all[at].first >= rowid) {
                     next = at;
-                    return rows[at].first == rowid ? &rows[at].second : nullptr;
+                    return all[at].first == rowid ? &all[at].second : nullptr;
                 }
-        const auto it = std::lower_bound(rows.begin(), rows.end(), std::make_pair(rowid, std::numeric_limits<std::int64_t>::min()));
-        next = static_cast<std::size_t>(it - rows.begin());
-        return it != rows.end() && it->first == rowid ? &it->second : nullptr;
+        const auto it = std::lower_bound(all.begin(), all.end(), rowid,
+                                         [](const auto& row, std::int64_t number) { return row.first < number; });
+        next = static_cast<std::size_t>(it - all.begin());
+        return it != all.end() && it->first == rowid ? &it->second : nullptr;
     }
 };
 
-RenumberedRows* renumbering = nullptr; // while the statement runs; the connection has one thread
-
-class RunningRenumbering {
+// The rows of the statement running now, for its functions; the connection has one thread.
+template <class Row>
+class RunningRows {
 public:
-    explicit RunningRenumbering(const std::vector<std::pair<std::int64_t, std::int64_t>>& changes)
-        : rows_{&changes}
+    RunningRows(const std::vector<std::pair<std::int64_t, Row>>& rows, RowsByNumber<Row>*& running)
+        : rows_{&rows}, running_(running)
     {
-        renumbering = &rows_;
+        running_ = &rows_;
     }
-    ~RunningRenumbering() { renumbering = nullptr; }
-    RunningRenumbering(const RunningRenumbering&) = delete;
-    RunningRenumbering& operator=(const RunningRenumbering&) = delete;
+    ~RunningRows() { running_ = nullptr; }
+    RunningRows(const RunningRows&) = delete;
+    RunningRows& operator=(const RunningRows&) = delete;
 
 private:
-    RenumberedRows rows_;
+    RowsByNumber<Row> rows_;
+    RowsByNumber<Row>*& running_;
 };
 
+// A renumbered row: its new number. A rewritten row: the fields it writes (bits) and their values.
+RowsByNumber<std::int64_t>* renumbering = nullptr;
+struct Rewritten {
+    std::uint64_t bits = 0;
+    std::vector<Value> values;
+};
+RowsByNumber<Rewritten>* rewriting = nullptr;
+
+// lendar_renumbered(rowid): the row's new number, or none for a row that keeps its own.
 void RenumberedFunction(sqlite3_context* context, int, sqlite3_value** values)
 {
     const std::int64_t* number = renumbering != nullptr ? renumbering->Find(sqlite3_value_int64(values[0])) : nullptr;
@@ -107,16 +119,43 @@ void RenumberedFunction(sqlite3_context* context, int, sqlite3_value** values)
         sqlite3_result_null(context);
 }
 
-// Makes lendar_renumbered known to the connection, once: a function added anew (never replaced)
-// leaves the connection's prepared statements as they are.
-void EnsureRenumberedFunction(sqlite3* db)
+// lendar_rewrites(rowid): whether the row is rewritten.
+void RewritesFunction(sqlite3_context* context, int, sqlite3_value** values)
 {
-    sqlite3_stmt* probe = nullptr;
-    const bool known = sqlite3_prepare_v2(db, "SELECT lendar_renumbered(0)", -1, &probe, nullptr) == SQLITE_OK;
-    sqlite3_finalize(probe);
-    if (!known && sqlite3_create_function_v2(db, "lendar_renumbered", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
-                                             RenumberedFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
-        sqlite::Fail(db, "Funkci pro přečíslování nelze zavést");
+    sqlite3_result_int(context, rewriting != nullptr && rewriting->Find(sqlite3_value_int64(values[0])) != nullptr);
+}
+
+// lendar_rewritten(rowid, field, old): the field's new value, or the old one it keeps.
+void RewrittenFunction(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const Rewritten* row = rewriting != nullptr ? rewriting->Find(sqlite3_value_int64(values[0])) : nullptr;
+    const int field = sqlite3_value_int(values[1]);
+    if (row != nullptr && field >= 0 && field < 64 && ((row->bits >> field) & 1U) != 0)
+        sqlite::ResultValue(context, row->values[static_cast<std::size_t>(field)]);
+    else
+        sqlite3_result_value(context, values[2]);
+}
+
+// Makes a function known to the connection, once: a function added anew (never replaced) leaves
+// the connection's prepared statements as they are.
+void EnsureFunction(sqlite3* db, const char* name, int arguments, void (*function)(sqlite3_context*, int, sqlite3_value**))
+{
+    std::string probe = std::string("SELECT ") + name + "(0";
+    for (int i = 1; i < arguments; ++i)
+        probe += ", 0";
+    sqlite3_stmt* statement = nullptr;
+    const bool known = sqlite3_prepare_v2(db, (probe + ")").c_str(), -1, &statement, nullptr) == SQLITE_OK;
+    sqlite3_finalize(statement);
+    if (!known && sqlite3_create_function_v2(db, name, arguments, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, function,
+                                             nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite::Fail(db, std::string("Pomocnou funkci databáze ") + name + " nelze zavést");
+}
+
+// Whether so many of the records read change that one statement rewriting them in a single pass
+// over the table costs less than a statement for each.
+bool MostChange(std::size_t changes, std::size_t read)
+{
+    return changes >= 1000 && changes * 2 >= read;
 }
 
 // The table's fields as SQL: the filter translated against the file's columns.
@@ -234,30 +273,42 @@ int TTable::RewriteTexts(const std::vector<std::string>& fields, std::string_vie
         select.Reset();
     }
 
-    Updates updates(File(), specs);
     return WriteInOneTransaction([&] {
-        int written = 0;
+        std::vector<std::pair<std::int64_t, Rewritten>> changes; // ascending record numbers
         std::vector<std::string> texts(fields.size());
-        std::vector<Value> values(fields.size());
         for (std::size_t record = 0; record < rowids.size(); ++record) {
             for (std::size_t i = 0; i < fields.size(); ++i)
                 texts[i] = read[i][record];
             if (!change(texts))
                 continue;
-            std::uint64_t bits = 0;
+            Rewritten row{0, std::vector<Value>(fields.size())};
             for (std::size_t i = 0; i < fields.size(); ++i)
                 if (texts[i] != read[i][record]) {
-                    bits |= std::uint64_t{1} << i;
-                    values[i] = ConvertValue(Value{texts[i]}, specs[i]->type, specs[i]->size);
+                    row.bits |= std::uint64_t{1} << i;
+                    row.values[i] = ConvertValue(Value{texts[i]}, specs[i]->type, specs[i]->size);
                 }
-            if (bits == 0)
-                continue;
-            updates.Write(bits, rowids[record], values);
-            ++written;
+            if (row.bits != 0)
+                changes.emplace_back(rowids[record], std::move(row));
         }
-        if (written > 0)
+        if (MostChange(changes.size(), rowids.size())) {
+            // Most records change (the school-year roll-over): one statement in a single pass.
+            EnsureFunction(File().Db(), "lendar_rewrites", 1, RewritesFunction);
+            EnsureFunction(File().Db(), "lendar_rewritten", 3, RewrittenFunction);
+            std::string sets;
+            for (std::size_t i = 0; i < specs.size(); ++i) {
+                const std::string name = sqlite::QuoteIdent(specs[i]->name);
+                sets += (i == 0 ? "" : ", ") + name + " = lendar_rewritten(rowid, " + std::to_string(i) + ", " + name + ")";
+            }
+            const RunningRows<Rewritten> running(changes, rewriting);
+            sqlite::Exec(File().Db(), "UPDATE " + File().Qualified() + " SET " + sets + " WHERE lendar_rewrites(rowid)");
+        } else {
+            Updates updates(File(), specs);
+            for (const auto& [rowid, row] : changes)
+                updates.Write(row.bits, rowid, row.values);
+        }
+        if (!changes.empty())
             File().Changed();
-        return written;
+        return static_cast<int>(changes.size());
     });
 }
 
@@ -303,11 +354,11 @@ int TTable::RenumberField(const std::string& field,
 
     return WriteInOneTransaction([&] {
         const std::string name = sqlite::QuoteIdent(spec.name);
-        if (changes.size() >= 1000 && changes.size() * 2 >= read) {
+        if (MostChange(changes.size(), read)) {
             // Most records change (a table's records got new numbers): one statement rewrites them
             // in a single pass over the table, and the indexes over the field are made anew
             // afterwards, which costs far less than moving each record's entry in them.
-            EnsureRenumberedFunction(File().Db());
+            EnsureFunction(File().Db(), "lendar_renumbered", 1, RenumberedFunction);
             std::vector<PlainIndex> dropped;
             for (PlainIndex& index : PlainIndexesOver(File(), spec.name)) {
                 try {
@@ -318,7 +369,7 @@ int TTable::RenumberField(const std::string& field,
                     // is kept up to date entry by entry.
                 }
             }
-            const RunningRenumbering running(changes);
+            const RunningRows<std::int64_t> running(changes, renumbering);
             sqlite::Exec(File().Db(), "UPDATE " + File().Qualified() + " SET " + name +
                                           " = lendar_renumbered(rowid) WHERE lendar_renumbered(rowid) IS NOT NULL");
             for (const PlainIndex& index : dropped)

@@ -1,6 +1,7 @@
 // Writing many records at once: adding records through one prepared statement stores exactly
 // what posting them one by one stores, with the same errors; giving a field new numbers by a rule
-// changes every record or none and leaves the table's indexes as they were.
+// changes every record or none and leaves the table's indexes as they were; rewriting texts by a
+// rule stores what the fields store, whether most records change or few.
 
 #include "LibraryFolder.h"
 
@@ -287,6 +288,74 @@ TEST_F(BulkWriteTest, RenumberingWhileAStatementReadsTheTableKeepsItsIndexUpToDa
     EXPECT_EQ(LoanIndexes(), indexes);
     EXPECT_EQ(Check(), (Rows{{"ok"}}));
     EXPECT_EQ(LoanBooks()[1499], (std::vector<std::string>{"3000"}));
+}
+
+// Most records changed go through one statement, a few through one each: both store what the
+// fields store, leave the fields a record does not change as they were, and refuse a text a field
+// cannot take before anything is written.
+TEST_F(BulkWriteTest, RewritingTextsStoresWhatTheFieldsStoreForMostRecordsOrFew)
+{
+    constexpr int kBooks = 1500;
+    {
+        data::TTransaction transaction;
+        data::TBulkAppend append(books_);
+        for (int i = 0; i < kBooks; ++i) {
+            append.SetText(append.FieldIndex("Kod"), "R" + std::to_string(i));
+            append.SetText(append.FieldIndex("Nazev"), "Titul " + std::to_string(i));
+            append.SetText(append.FieldIndex("Pujceno"), "False");
+            append.SetText(append.FieldIndex("CenaX"), "1");
+            append.Append();
+        }
+        transaction.Commit();
+    }
+    books_.Close();
+    books_.Open();
+    const auto stored = [this] {
+        return RawFile(folder_.File("Knihy.DB")).Query("SELECT quote(Nazev), quote(Pujceno), quote(CenaX) FROM Knihy ORDER BY Cislo");
+    };
+    // The rule for book i: a new title, even ones lent, every third a new price; every fifth is
+    // left out whatever the rule says.
+    const auto rule = [](std::vector<std::string>& texts) {
+        const int i = std::stoi(texts[0].substr(6));
+        if (i % 5 == 4)
+            return false;
+        texts[0] += " (nové)";
+        if (i % 2 == 0)
+            texts[1] = "True";
+        if (i % 3 == 0)
+            texts[2] = "2,5";
+        return true;
+    };
+    const auto expected = [](int from, int to) {
+        Rows rows;
+        for (int i = 0; i < kBooks; ++i) {
+            const bool in = i >= from && i < to && i % 5 != 4;
+            rows.push_back({"'Titul " + std::to_string(i) + (in ? " (nové)'" : "'"),
+                            in && i % 2 == 0 ? "1" : "0", in && i % 3 == 0 ? "25000" : "10000"});
+        }
+        return rows;
+    };
+
+    // A few: the first ten books.
+    EXPECT_EQ(books_.RewriteTexts({"Nazev", "Pujceno", "CenaX"}, "Cislo<11", rule), 8);
+    EXPECT_EQ(stored(), expected(0, 10));
+
+    // A text the price cannot take, for the last book: nothing of the run is stored.
+    const Rows before = stored();
+    EXPECT_THROW(books_.RewriteTexts({"Nazev", "Pujceno", "CenaX"}, "",
+                                     [&rule](std::vector<std::string>& texts) {
+                                         const bool changed = rule(texts);
+                                         if (texts[0].rfind("Titul 1498", 0) == 0)
+                                             texts[2] = "levná";
+                                         return changed;
+                                     }),
+                 data::EConvertError);
+    EXPECT_EQ(stored(), before);
+
+    // Most of them: the rest, in one statement.
+    EXPECT_EQ(books_.RewriteTexts({"Nazev", "Pujceno", "CenaX"}, "Cislo>10", rule), 1192);
+    EXPECT_EQ(stored(), expected(0, kBooks));
+    EXPECT_EQ(RawFile(folder_.File("Knihy.DB")).Query("PRAGMA integrity_check"), (Rows{{"ok"}}));
 }
 
 TEST_F(BulkWriteTest, RenumberingThatFailsOrIsRolledBackChangesNothing)
