@@ -265,6 +265,7 @@ void TfrmExport::BitBtn2Click(ui::TObject*)
     ProgressBar1.SetMax(maximum);
     ProgressBar1.SetPosition(0);
     progress_ = 0;
+    RememberPlaces();
     if (csv_) {
         BitBtn2.Hide();
         Timer1.SetEnabled(true);
@@ -350,6 +351,16 @@ void TfrmExport::Timer1Timer(ui::TObject*)
                         "Soubor " + target_ + " nebyl vytvořen ani změněn.");
             return;
         }
+    // With the filter the sources are the main window's lists: a handler there that opened a list
+    // anew or changed its filter (a lend or a return at the desk, a quick filter, a sort), or a
+    // click that moved it, would make the export go on from another row and write rows twice or
+    // not at all. Such an export fails instead.
+    if (!PlacesKept()) {
+        AbortExport("Export databáze byl přerušen, protože se mezitím v hlavním okně změnil seznam, ze kterého "
+                    "export četl, nebo se v něm přešlo na jiný záznam. Soubor " + target_ +
+                    " nebyl vytvořen ani změněn. Spusťte export znovu.");
+        return;
+    }
     for (data::TDataSet* dataSet : dataSets)
         dataSet->DisableControls();
     bool more = false;
@@ -366,11 +377,35 @@ void TfrmExport::Timer1Timer(ui::TObject*)
                     "). Export nebyl dokončen, soubor nebyl změněn.");
         return;
     }
+    RememberPlaces();
     ShowProgress();
     if (!more) {
         Timer1.SetEnabled(false);
         FinishExport();
     }
+}
+
+TfrmExport::Place TfrmExport::PlaceOf(data::TDataSet& dataSet)
+{
+    return {dataSet.ListGeneration(), dataSet.GetBookmark(), dataSet.Eof(), dataSet.State()};
+}
+
+void TfrmExport::RememberPlaces()
+{
+    places_.clear();
+    for (data::TDataSet* dataSet : SourceDataSets())
+        places_.push_back(PlaceOf(*dataSet));
+}
+
+bool TfrmExport::PlacesKept() const
+{
+    const auto dataSets = SourceDataSets();
+    if (dataSets.size() != places_.size())
+        return false;
+    for (std::size_t i = 0; i < dataSets.size(); ++i)
+        if (!(PlaceOf(*dataSets[i]) == places_[i]))
+            return false;
+    return true;
 }
 
 void TfrmExport::AbortExport(const std::string& message)

@@ -53,6 +53,10 @@ private:
     void AdvanceProgress(int step);
     void ShowProgress();
     std::vector<data::TDataSet*> SourceDataSets() const;
+    // Notes where the export left each source; a source found elsewhere at the next tick (opened
+    // again, filtered anew, moved by the main window) no longer leads on from the rows written.
+    void RememberPlaces();
+    bool PlacesKept() const;
 
     transfer::CsvFile file_;   // the open target file
     std::string target_;       // its chosen path
@@ -66,6 +70,15 @@ private:
     data::TDataSet* source_ = nullptr;
     std::vector<std::string> fields_;
     std::vector<data::TField*> sourceFields_;
+    struct Place {
+        std::uint64_t generation = 0;
+        data::TBookmark bookmark;
+        bool eof = false;
+        data::TDataSetState state = data::TDataSetState::dsBrowse; // not editing
+        bool operator==(const Place&) const = default;
+    };
+    static Place PlaceOf(data::TDataSet& dataSet);
+    std::vector<Place> places_; // one per source, in the order of SourceDataSets
 };
 
 extern TfrmExport* frmExport;

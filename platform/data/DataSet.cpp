@@ -112,6 +112,7 @@ void TDataSet::Open()
         throw;
     }
     state_ = TDataSetState::dsBrowse;
+    ++listGeneration_;
     modified_ = false;
     InternalFirst();
     if (StepRecord(TGetMode::gmNext)) {
@@ -583,6 +584,7 @@ void TDataSet::SetFilter(const std::string& text)
         filterText_ = text;
         return;
     }
+    ++listGeneration_;
     CheckBrowseMode();
     if (filtered_) {
         std::string previous = filterText_;
@@ -610,6 +612,7 @@ void TDataSet::SetFiltered(bool on)
         filtered_ = on;
         return;
     }
+    ++listGeneration_;
     CheckBrowseMode();
     const bool previous = filtered_;
     filtered_ = on;

@@ -89,6 +89,9 @@ public:
     bool Active() const { return state_ != TDataSetState::dsInactive; }
     void SetActive(bool active);
     TDataSetState State() const { return state_; }
+    // Rises each time the dataset is opened, and each time its filter text or switch is set while
+    // it is open: a walk over its records begun at another value is not over these records.
+    std::uint64_t ListGeneration() const { return listGeneration_; }
 
     // Navigation. Eof/Bof and RecordCount see only records that pass the active filter.
     void First();
@@ -250,6 +253,7 @@ private:
     void SetCalcValue(const TField& field, Value value);
 
     TDataSetState state_ = TDataSetState::dsInactive;
+    std::uint64_t listGeneration_ = 0;
     bool eof_ = true;
     bool bof_ = true;
     bool modified_ = false;

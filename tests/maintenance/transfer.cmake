@@ -4,6 +4,7 @@ lendar_test(lendar_transfer_tests
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/TransferSupport.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ExportTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ExportDisturbedTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ImportTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ImportLendingTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/NewNumbersTest.cpp
