@@ -317,6 +317,8 @@ public:
     void DBGrid3DblClick(ui::TObject* Sender);
     void Button2Click(ui::TObject* Sender);
     void BitBtn9Click(ui::TObject* Sender);
+    // Refills the desk's pick lists and shows the open loans (the tab click's refresh).
+    void RefreshDeskPage();
 
     // ---- Readers page (HlavniCtenari.cpp). ----
     // Rebuilds and reopens the readers list under the readers page's filter boxes.
@@ -425,6 +427,10 @@ private:
     // The number of the reader the desk shows as chosen; none when the reader box's text is not
     // the selected reader's.
     std::optional<std::int64_t> SelectedReader() const;
+    // The desk's pick lists filled from the tables (the readers from Query2 over every reader).
+    void FillDeskLists();
+    // The desk's pick lists and code look-up read the tables again (after emptying).
+    void DeskFollowsTables();
     data::TQuery bookLookup_;
 
     void SetUpData();     // tables, queries, fields and grid columns (HlavniData.cpp)

@@ -121,6 +121,9 @@ void TForm1::Vyprzdnitvechnydatabze1Click(ui::TObject*)
     Reset(Query3, {kArchiveSelect, kArchiveOrder});
     Reset(Query1, {"SELECT * FROM Knihy", "ORDER BY Kod"});
     Reset(Query2, {"SELECT * FROM Čtenáři", "ORDER BY Jmeno"});
+    // The desk reads the readers from that list before it goes back under the readers page's boxes.
+    if (!failure)
+        DeskFollowsTables();
     Edit10Change(nullptr);
     OverviewFollowsTables();
     if (failure)

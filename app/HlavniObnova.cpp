@@ -42,68 +42,7 @@ void TForm1::Timer2Timer(ui::TObject*)
 {
     try {
         if (TabbedNotebook1.PageIndex() == 0) {
-            Table1.SetFiltered(false);
-            Table2.SetFiltered(false);
-
-            // The grids over the readers and the loans follow once, at the end.
-            const data::ControlsStill readersStill(Query2);
-            const data::ControlsStill loansStill(Table3);
-            ListAllReadersByName();
-
-            // Active readers, with their number, class, note and category in the hidden lists,
-            // read from the list in one pass; it is left past its last reader, as walked.
-            ui::TComboBox* const readerBoxes[] = {&ComboBox1, &ComboBox2, &ComboBox3, &ComboBox4, &ComboBox5};
-            if (!deskReaders_.Current(Query2.ContentStamp(), {&ComboBox1, &ComboBox2, &ComboBox3, &ComboBox4, &ComboBox5})) {
-                auto read = Query2.ReadTextsInOrder({"Aktivni", "Jmeno", "Cislo", "Trida", "Poznamka", "Kategorie"});
-                std::vector<std::vector<std::string>> lists(5);
-                for (std::size_t i = 0; i < read[0].size(); ++i)
-                    if (read[0][i] == "True")
-                        for (std::size_t list = 0; list < lists.size(); ++list)
-                            lists[list].push_back(std::move(read[list + 1][i]));
-                for (std::size_t list = 0; list < lists.size(); ++list)
-                    readerBoxes[list]->SetItems(lists[list]);
-                deskReaders_.Remember(Query2.ContentStamp(), {&ComboBox1, &ComboBox2, &ComboBox3, &ComboBox4, &ComboBox5});
-            } else {
-                for (ui::TComboBox* box : readerBoxes)
-                    box->SetItemIndex(-1); // as a new fill leaves it
-            }
-            if (Query2.RecordCount() > 1) {
-                Query2.Last();
-            } else {
-                Query2.First();
-                Query2.Next();
-            }
-
-            ComboBox1.SetItemIndex(0);
-            for (ui::TComboBox* hidden : {&ComboBox2, &ComboBox3, &ComboBox4, &ComboBox5})
-                hidden->SetItemIndex(ComboBox1.ItemIndex());
-            // The remembered selection belongs to the list just replaced.
-            LastReaderIndex = ComboBox1.ItemIndex();
-            Label4.SetCaption(ComboBox3.Text());
-            Label5.SetCaption(ComboBox4.Text());
-            Label7.SetCaption(ComboBox5.Text());
-
-            Table3.SetFiltered(false);
-            Table3.SetFiltered(true);
-
-            // Titles of the books that can be lent, in the books table's order.
-            Table2.SetFiltered(false);
-            if (!deskTitles_.Current(Table2.ContentStamp(), {&cbKnihy})) {
-                cbKnihy.SetItems(Table2.ReadTexts({"Nazev"}, "Pujceno='False' AND VyrazenoDatum=''").front());
-                deskTitles_.Remember(Table2.ContentStamp(), {&cbKnihy});
-            } else {
-                cbKnihy.SetItemIndex(-1); // as a new fill leaves it
-            }
-
-            Table3.Close();
-            Table3.Open();
-            cbKnihy.SetItemIndex(-1);
-            Table3.SetFiltered(false);
-            Table3.SetFilter("VracenoB='False'");
-            Table3.SetFiltered(true);
-
-            TabbedNotebook1.Show();
-            ComboBox1.SetFocus();
+            RefreshDeskPage();
         } else if (TabbedNotebook1.PageIndex() == 1) {
             RefreshBooksPage();
         } else if (TabbedNotebook1.PageIndex() == 2) {

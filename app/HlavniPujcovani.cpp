@@ -124,6 +124,89 @@ void TForm1::cbKnihyChange(ui::TObject*)
     }
 }
 
+// Fills the desk's pick lists from the tables: the active readers from the readers list (which
+// must list every reader by name, and is left past its last reader, as walked), the first of them
+// chosen, and the titles of the books that can be lent, none chosen.
+void TForm1::FillDeskLists()
+{
+    // Active readers, with their number, class, note and category in the hidden lists, read from
+    // the list in one pass.
+    const std::initializer_list<const ui::TComboBox*> readerLists = {&ComboBox1, &ComboBox2, &ComboBox3, &ComboBox4,
+                                                                     &ComboBox5};
+    ui::TComboBox* const readerBoxes[] = {&ComboBox1, &ComboBox2, &ComboBox3, &ComboBox4, &ComboBox5};
+    if (!deskReaders_.Current(Query2.ContentStamp(), readerLists)) {
+        auto read = Query2.ReadTextsInOrder({"Aktivni", "Jmeno", "Cislo", "Trida", "Poznamka", "Kategorie"});
+        std::vector<std::vector<std::string>> lists(5);
+        for (std::size_t i = 0; i < read[0].size(); ++i)
+            if (read[0][i] == "True")
+                for (std::size_t list = 0; list < lists.size(); ++list)
+                    lists[list].push_back(std::move(read[list + 1][i]));
+        for (std::size_t list = 0; list < lists.size(); ++list)
+            readerBoxes[list]->SetItems(lists[list]);
+        deskReaders_.Remember(Query2.ContentStamp(), readerLists);
+    } else {
+        for (ui::TComboBox* box : readerBoxes)
+            box->SetItemIndex(-1); // as a new fill leaves it
+    }
+    if (Query2.RecordCount() > 1) {
+        Query2.Last();
+    } else {
+        Query2.First();
+        Query2.Next();
+    }
+
+    ComboBox1.SetItemIndex(0);
+    for (ui::TComboBox* hidden : {&ComboBox2, &ComboBox3, &ComboBox4, &ComboBox5})
+        hidden->SetItemIndex(ComboBox1.ItemIndex());
+    // The remembered selection belongs to the list just replaced.
+    LastReaderIndex = ComboBox1.ItemIndex();
+    Label4.SetCaption(ComboBox3.Text());
+    Label5.SetCaption(ComboBox4.Text());
+    Label7.SetCaption(ComboBox5.Text());
+
+    // Titles of the books that can be lent, in the books table's order.
+    if (!deskTitles_.Current(Table2.ContentStamp(), {&cbKnihy})) {
+        cbKnihy.SetItems(Table2.ReadTexts({"Nazev"}, "Pujceno='False' AND VyrazenoDatum=''").front());
+        deskTitles_.Remember(Table2.ContentStamp(), {&cbKnihy});
+    }
+    cbKnihy.SetItemIndex(-1);
+}
+
+// The desk's part of the page refresh, run when its tab is clicked.
+void TForm1::RefreshDeskPage()
+{
+    Table1.SetFiltered(false);
+    Table2.SetFiltered(false);
+
+    // The grids over the readers and the loans follow once, at the end.
+    const data::ControlsStill readersStill(Query2);
+    const data::ControlsStill loansStill(Table3);
+    ListAllReadersByName();
+    FillDeskLists();
+
+    Table3.SetFiltered(false);
+    Table3.SetFiltered(true);
+    Table3.Close();
+    Table3.Open();
+    Table3.SetFiltered(false);
+    Table3.SetFilter("VracenoB='False'");
+    Table3.SetFiltered(true);
+
+    TabbedNotebook1.Show();
+    ComboBox1.SetFocus();
+}
+
+// The tables changed behind the desk (emptied), whichever page is in front: its pick lists read
+// them again, so that no reader or title that is gone can be chosen, and the code in the code box
+// looks its book up again (no book: no title, "Půjčit" off). The readers list must list every
+// reader by name. The code box and the loans filter stay as they are.
+void TForm1::DeskFollowsTables()
+{
+    const data::ControlsStill readersStill(Query2);
+    FillDeskLists();
+    Edit1Change(nullptr);
+}
+
 void TForm1::RestoreDesk()
 {
     // Each step on its own: the desk comes back as far as the data layer lets it. A half-made

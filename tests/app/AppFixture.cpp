@@ -340,4 +340,13 @@ void AppTest::AsUser(const std::function<void()>& action)
     ui::Application.RunHandler(action);
 }
 
+void AppTest::EmptyAllTables()
+{
+    dialogs_->Expect("Vyprázdněním databází budou ztracena všechna data z nynějších databází.\n"
+                     "Chcete přesto vyprázdnit databáze?",
+                     "Vyprázdnění databází", ui::IDYES);
+    dialogs_->Expect("Vyprázdnění databází bylo úspěšně dokončeno.", "Vyprázdnění databází");
+    Form1->Vyprzdnitvechnydatabze1.Click();
+}
+
 } // namespace apptest

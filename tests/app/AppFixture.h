@@ -108,6 +108,8 @@ protected:
     bool ChangeDate(const std::string& text);
     // Runs a handler the way a click does: an escaping exception goes to the error display.
     void AsUser(const std::function<void()>& action);
+    // "Vyprázdnit všechny databáze" from the menu, answered Yes; expects the success message.
+    void EmptyAllTables();
 
     std::filesystem::path folder_;
     std::unique_ptr<ui::ScriptedDialogs> dialogs_;

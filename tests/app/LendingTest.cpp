@@ -543,4 +543,144 @@ TEST_F(LendingTest, RefilledListKeepsTheRememberedReaderWithinIt)
     EXPECT_EQ(Form1->LastReaderIndex, 0);
 }
 
+// Emptying tables while the program runs, with the desk in front or behind another page.
+class EmptiedDeskTest : public ReaderTypingTest {
+protected:
+    void EmptyAll()
+    {
+        EmptyAllTables();
+        ASSERT_EQ(CountRecords("Čtenáři.db") + CountRecords("Knihy.DB") + CountRecords("Výpůjčky.db"), 0);
+    }
+    // A book catalogued after the emptying, through the books table as the book dialog writes it.
+    void CatalogueBook(const std::string& code, const std::string& title)
+    {
+        data::TTable& books = Form1->Table2;
+        books.Append();
+        books.FieldByName("Kod").SetAsString(code);
+        books.FieldByName("Nazev").SetAsString(title);
+        books.FieldByName("Pujceno").SetAsString("False");
+        books.Post();
+    }
+    void ExpectDeskEmpty()
+    {
+        for (ui::TComboBox* box : {&Form1->ComboBox1, &Form1->ComboBox2, &Form1->ComboBox3, &Form1->ComboBox4,
+                                   &Form1->ComboBox5, &Form1->cbKnihy})
+            EXPECT_EQ(box->Count(), 0) << box->objectName().toStdString();
+        EXPECT_EQ(Form1->ComboBox1.Text(), "");
+        EXPECT_EQ(Form1->cbKnihy.Text(), "");
+        EXPECT_EQ(Form1->Label4.Caption(), "");
+        EXPECT_EQ(Form1->Label5.Caption(), "");
+        EXPECT_EQ(Form1->Label7.Caption(), "");
+        EXPECT_EQ(Form1->LastReaderIndex, -1);
+        EXPECT_FALSE(Form1->BitBtn10.Enabled());
+        EXPECT_EQ(Form1->DBGrid3.RowCount(), 0);
+    }
+    // The name of a reader who is gone, then the code of a book catalogued since: the lend is
+    // refused and nothing is written.
+    void LendToTheRemovedReaderIsRefused()
+    {
+        CatalogueBook("K009", "Nová kniha");
+        TypeReader(QStringLiteral("Nov"));
+        EXPECT_EQ(Form1->ComboBox1.Text(), "Nov");
+        EXPECT_EQ(Form1->ComboBox1.ItemIndex(), -1);
+        TypeCode("K009");
+        EXPECT_EQ(Form1->cbKnihy.Text(), "Nová kniha");
+        const std::size_t before = dialogs_->Messages().size();
+        dialogs_->Expect(kCannotLend, "Půjčení knihy");
+        PressLend();
+        EXPECT_EQ(dialogs_->Messages().size(), before + 1);
+        EXPECT_TRUE(Loans().empty());
+        EXPECT_EQ(Book("K009")->Pujceno, "False");
+    }
+};
+
+// With the desk in front its lists follow the emptied tables at once: no removed reader or title
+// is offered, the code typed before finds no book any more, and "Půjčit" is off.
+TEST_F(EmptiedDeskTest, DeskInFrontFollowsTheEmptiedTables)
+{
+    OpenDesk();
+    ChooseReader("Novák Jan");
+    TypeCode("K001");
+    ASSERT_EQ(Form1->cbKnihy.Text(), "Babička");
+    ASSERT_TRUE(Form1->BitBtn10.Enabled());
+    EmptyAll();
+    ExpectDeskEmpty();
+    EXPECT_EQ(Form1->Edit1.Text(), "K001");
+    EXPECT_EQ(Form1->Table3.Filter(), "VracenoB='False'");
+
+    // A removed title typed into the title box stays as typed and finds no code.
+    Form1->cbKnihy.SetFocus();
+    TypeKeys(QApplication::focusWidget(), QStringLiteral("Bab"));
+    EXPECT_EQ(Form1->cbKnihy.Text(), "Bab");
+    EXPECT_EQ(Form1->Edit1.Text(), "");
+    EXPECT_FALSE(Form1->BitBtn10.Enabled());
+    PressLend();
+    EXPECT_TRUE(Loans().empty());
+
+    LendToTheRemovedReaderIsRefused();
+    EXPECT_EQ(dialogs_->Messages().size(), 3u) << "no other message, no engine error";
+}
+
+// Behind another page the desk follows as well: brought to the front by the menu, which runs no
+// refresh, it offers nobody who is gone.
+TEST_F(EmptiedDeskTest, DeskBehindAnotherPageFollowsTheEmptiedTables)
+{
+    OpenDesk();
+    ChooseReader("Novák Jan");
+    ClickTab(3);
+    EmptyAll();
+    EXPECT_EQ(Form1->ComboBox6.Items(), std::vector<std::string>{"-Všichni-"});
+    Form1->Zobrazit1.Click();
+    ASSERT_EQ(Form1->TabbedNotebook1.PageIndex(), 0);
+    ExpectDeskEmpty();
+    LendToTheRemovedReaderIsRefused();
+    EXPECT_EQ(dialogs_->Messages().size(), 3u) << "no other message, no engine error";
+
+    // A reader added since is offered by the next visit, and the lend goes to him.
+    const std::int64_t reader = [] {
+        data::TTable& readers = Form1->Table1;
+        readers.Append();
+        readers.FieldByName("Jmeno").SetAsString("Nová Eva");
+        readers.FieldByName("Aktivni").SetAsString("True");
+        readers.Post();
+        return readers.FieldByName("Cislo").AsInteger();
+    }();
+    ClickTab(3);
+    ClickTab(0);
+    EXPECT_EQ(Form1->ComboBox1.Items(), std::vector<std::string>{"Nová Eva"});
+    EXPECT_EQ(Form1->cbKnihy.Items(), std::vector<std::string>{"Nová kniha"});
+    TypeCode("K009");
+    PressLend();
+    ASSERT_EQ(Loans().size(), 1u);
+    EXPECT_EQ(Loans()[0].CisloCtenare, reader);
+}
+
+// Emptying the loan archive alone leaves the desk as the librarian left it.
+TEST_F(EmptiedDeskTest, EmptyingTheArchiveLeavesTheDeskAsItWas)
+{
+    AddLoan(novak_, babicka_, DayText(-30), DayText(-20), 10);
+    AppendRow("VýpůjčkyArchiv.db", {{"CisloCtenare", std::to_string(novak_)}, {"Ctenar", "Novák Jan"}});
+    OpenDesk();
+    ChooseReader("Novák Jan");
+    TypeCode("K001");
+    const auto readers = Form1->ComboBox1.Items();
+    const auto titles = Form1->cbKnihy.Items();
+    dialogs_->Expect("Vyprázdněním databáze budou ztracena všechna data z nynější databáze.\n"
+                     "Chcete přesto vyprázdnit databázi?",
+                     "Vyprázdnění databáze", ui::IDYES);
+    dialogs_->Expect("Vyprázdnění databáze bylo úspěšně dokončeno.", "Vyprázdnění databáze");
+    Form1->Vyprzdnitdatabzi1.Click();
+    EXPECT_EQ(CountRecords("VýpůjčkyArchiv.db"), 0);
+    EXPECT_EQ(Form1->ComboBox1.Items(), readers);
+    EXPECT_EQ(Form1->ComboBox1.Text(), "Novák Jan");
+    EXPECT_EQ(Form1->Label4.Caption(), "5.A");
+    EXPECT_EQ(Form1->cbKnihy.Items(), titles);
+    EXPECT_EQ(Form1->cbKnihy.Text(), "Babička");
+    ASSERT_TRUE(Form1->BitBtn10.Enabled());
+    PressLend();
+    EXPECT_EQ(dialogs_->Messages().size(), 2u);
+    EXPECT_EQ(Loans().size(), 2u);
+    EXPECT_EQ(Book("K001")->Pujceno, "True");
+}
+
 } // namespace

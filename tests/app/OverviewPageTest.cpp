@@ -314,11 +314,7 @@ TEST_F(OverviewPageTest, EmptiedTablesEmptyThePickListsAndSwitchTheInfoButtonsOf
     Retype(&Form1->Edit4, "K003");
     ASSERT_TRUE(Form1->BitBtn13.Enabled());
     ASSERT_TRUE(Form1->BitBtn14.Enabled());
-    dialogs_->Expect("Vyprázdněním databází budou ztracena všechna data z nynějších databází.\n"
-                     "Chcete přesto vyprázdnit databáze?",
-                     "Vyprázdnění databází", ui::IDYES);
-    dialogs_->Expect("Vyprázdnění databází bylo úspěšně dokončeno.", "Vyprázdnění databází");
-    Form1->Vyprzdnitvechnydatabze1.Click();
+    EmptyAllTables();
     EXPECT_EQ(CountRecords("Čtenáři.db") + CountRecords("Knihy.DB") + CountRecords("Výpůjčky.db"), 0);
     EXPECT_EQ(Form1->ComboBox6.Items(), std::vector<std::string>{"-Všichni-"});
     EXPECT_EQ(Form1->ComboBox9.Items(), std::vector<std::string>{"NIC"});
@@ -331,11 +327,7 @@ TEST_F(OverviewPageTest, EmptiedTablesEmptyThePickListsAndSwitchTheInfoButtonsOf
 
     // From another page the loans filter stays that page's.
     ClickTab(0);
-    dialogs_->Expect("Vyprázdněním databází budou ztracena všechna data z nynějších databází.\n"
-                     "Chcete přesto vyprázdnit databáze?",
-                     "Vyprázdnění databází", ui::IDYES);
-    dialogs_->Expect("Vyprázdnění databází bylo úspěšně dokončeno.", "Vyprázdnění databází");
-    Form1->Vyprzdnitvechnydatabze1.Click();
+    EmptyAllTables();
     EXPECT_EQ(Filter(), "VracenoB='False'");
     EXPECT_FALSE(Form1->BitBtn14.Enabled());
 }
