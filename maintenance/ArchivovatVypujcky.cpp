@@ -200,7 +200,13 @@ void TForm5::StopRun()
     BitBtn2.Show();
     if (Form1 != nullptr) {
         Form1->Query3.Close();
-        Form1->Query3.Open();
+        // The reason the run stopped is what the librarian is told; an archive list that cannot
+        // be read just now (its table held by another program) stays closed until the next run
+        // or search opens it.
+        try {
+            Form1->Query3.Open();
+        } catch (const std::exception&) {
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppFixture.h"
 #include "ArchiveSupport.h"
+#include "data/HeldTable.h"
 
 #include "app/Hlavni.h"
 #include "maintenance/ArchivovatVypujcky.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 using namespace apptest;
 using archivetest::ArchiveRow;
@@ -334,6 +336,97 @@ TEST_F(ArchiveTest, AFailureStopsTheRunAndIsShownOnce)
     EXPECT_EQ(Form1->Query3.RecordCount(), archived);
     ExpectLoansShowOpenOnesAgain();
 }
+
+// Another program takes hold of the loans or the archive table while a run is under way: the tick
+// that meets it waits a few seconds and stops the run; the message says, once and in Czech, which
+// table is held and how many loans were moved. Every loan is in exactly one of the two tables, and
+// a run once the table is free moves the rest.
+struct HeldDuringRun {
+    const char* name;
+    const char* file;
+    const char* begin;
+};
+
+void PrintTo(const HeldDuringRun& held, std::ostream* os)
+{
+    *os << held.name;
+}
+
+class ArchiveHeldTest : public ArchiveTest, public ::testing::WithParamInterface<HeldDuringRun> {};
+
+TEST_P(ArchiveHeldTest, ARunStoppedByAHeldTableSaysHowFarItGot)
+{
+    constexpr int kLoans = 3000;
+    AddReturnedLoans(folder_, kLoans, novak_);
+    StartProgram();
+    const std::filesystem::path file = folder_ / GetParam().file;
+    const char* begin = GetParam().begin;
+    std::unique_ptr<datatest_held::Holder> other;
+    double stoppedAfter = 0;
+    dialogs_->Answer(ui::IDOK);
+    Archive([&](TForm5& f) {
+        // The other program takes hold once the first batch is in.
+        const ui::TNotifyEvent tick = f.Timer1.OnTimer;
+        f.Timer1.OnTimer = [&](ui::TObject* sender) {
+            const auto start = std::chrono::steady_clock::now();
+            try {
+                tick(sender);
+            } catch (...) {
+                stoppedAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                throw;
+            }
+            if (other == nullptr && f.Running() && f.Archived() > 0) {
+                other = std::make_unique<datatest_held::Holder>(file, begin);
+                EXPECT_TRUE(other->Held());
+            }
+        };
+        f.CheckBox1.SetChecked(true);
+        f.BitBtn2.Click();
+        WaitWhileRunning(f);
+        QTest::qWait(50); // no further ticks, no further messages
+        EXPECT_TRUE(f.BitBtn2.Visible());
+        f.Timer1.OnTimer = tick;
+    });
+    ASSERT_NE(other, nullptr);
+    other->Release();
+    EXPECT_GT(stoppedAfter, 0.0);
+    EXPECT_LT(stoppedAfter, 6.0);
+    const int archived = Form5->Archived();
+    EXPECT_GT(archived, 0);
+    EXPECT_LT(archived, kLoans);
+    ASSERT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(dialogs_->Messages()[0].Text,
+              "Tabulku " + file.stem().string() + " (soubor " + file.filename().string() +
+                  ") právě používá jiný program. Archivace byla zastavena: " + std::to_string(archived) +
+                  " výpůjček už bylo přesunuto do archivu, ostatní zůstaly beze změny.");
+    EXPECT_EQ(dialogs_->Messages()[0].Icon(), ui::MB_ICONERROR);
+    // Every loan is in one table or the other, none in both.
+    EXPECT_EQ(CountRecords("VýpůjčkyArchiv.db"), archived);
+    EXPECT_EQ(CountRecords("Výpůjčky.db"), kLoans - archived);
+    ExpectLoansShowOpenOnesAgain();
+
+    // Free again: a second run moves the rest, none twice.
+    dialogs_->Expect(kDone, kTitle);
+    Archive([](TForm5& f) {
+        f.CheckBox1.SetChecked(true);
+        f.BitBtn2.Click();
+    });
+    EXPECT_EQ(CountRecords("VýpůjčkyArchiv.db"), kLoans);
+    EXPECT_EQ(CountRecords("Výpůjčky.db"), 0);
+    EXPECT_EQ(Form1->Query3.RecordCount(), kLoans);
+    std::vector<bool> seen(kLoans, false);
+    for (const ArchiveRow& row : ArchiveRows()) {
+        ASSERT_FALSE(seen.at(static_cast<std::size_t>(row.CisloKnihy))) << row.CisloKnihy;
+        seen[static_cast<std::size_t>(row.CisloKnihy)] = true;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EitherTable, ArchiveHeldTest,
+    ::testing::Values(HeldDuringRun{"ArchiveWriteLocked", "VýpůjčkyArchiv.db", "BEGIN IMMEDIATE"},
+                      HeldDuringRun{"ArchiveUnreadable", "VýpůjčkyArchiv.db", "BEGIN EXCLUSIVE"},
+                      HeldDuringRun{"LoansWriteLocked", "Výpůjčky.db", "BEGIN IMMEDIATE"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ArchiveTest, ToolBarAndBothMenuItemsOpenTheWindow)
 {
