@@ -153,16 +153,18 @@ void TForm3::BitBtn1Click(ui::TObject*) {
         readers::RebuildReadersList();
         return;
     }
+    bool saved = false;
     if (Edit1.Text().empty()) {
         ui::MarkMissing(Edit1);
         ui::MessageBox(this, "Musíte zadat jméno čtenáře!", "Zadejte jméno čtenáře",
                        ui::MB_OK | ui::MB_ICONWARNING);
     } else if (SaveReader(CheckBox1.Checked())) {
+        saved = true;
         Edit1.Clear();
         Edit4.Clear();
         SetModalResult(ui::mrOk);
     }
-    readers::RebuildReadersList();
+    readers::RebuildReadersList(!saved);
 }
 
 bool TForm3::SaveReader(bool active) {

@@ -85,11 +85,13 @@ void TForm2::FormClose(ui::TObject*, ui::TCloseAction&) {
 }
 
 void TForm2::BitBtn1Click(ui::TObject*) {
+    bool saved = false;
     if (Edit2.Text().empty()) {
         ui::MarkMissing(Edit2);
         ui::MessageBox(this, "Musíte zadat příjmení čtenáře!", "Zadejte příjmení čtenáře",
                        ui::MB_OK | ui::MB_ICONWARNING);
     } else if (SaveReader()) {
+        saved = true;
         Edit1.Clear();
         Edit2.Clear();
         Edit5.Clear();
@@ -102,7 +104,7 @@ void TForm2::BitBtn1Click(ui::TObject*) {
         }
         SetModalResult(ui::mrOk);
     }
-    readers::RebuildReadersList();
+    readers::RebuildReadersList(!saved);
 }
 
 bool TForm2::SaveReader() {

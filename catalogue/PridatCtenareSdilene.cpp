@@ -107,11 +107,15 @@ void CancelPending(data::TDataSet& dataSet) {
     }
 }
 
-void RebuildReadersList() {
+void RebuildReadersList(bool failureShown) {
     if (Form1 == nullptr) return;
-    Form1->Query2.Close();
-    Form1->Edit10Change(nullptr);
-    Form1->Query2.Open();
+    try {
+        Form1->Query2.Close();
+        Form1->Edit10Change(nullptr);
+        Form1->Query2.Open();
+    } catch (const std::exception&) {
+        if (!failureShown) throw;
+    }
 }
 
 } // namespace readers

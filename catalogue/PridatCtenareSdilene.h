@@ -43,7 +43,9 @@ void ShowStoredValue(ui::TComboBox& list, const std::string& value);
 // Drops a change left in edit or insert state, so that no later command saves it by accident.
 void CancelPending(data::TDataSet& dataSet);
 
-// Rebuilds the main window's readers list under the readers page's quick-filter boxes.
-void RebuildReadersList();
+// Rebuilds the main window's readers list under the readers page's quick-filter boxes. After a
+// command whose failure was already shown (`failureShown`), a list that cannot be read just now
+// (its table held by another program) is not reported a second time; it is read again later.
+void RebuildReadersList(bool failureShown = false);
 
 } // namespace readers

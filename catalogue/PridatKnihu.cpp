@@ -397,6 +397,7 @@ void TForm4::SaveEdited()
 void TForm4::BitBtn1Click(ui::TObject*)
 {
     data::TTable& books = Form1->Table2;
+    bool failureShown = false;
     try {
         const Mode mode = ModeOf(Caption());
         if (mode == Mode::Info) {
@@ -413,11 +414,19 @@ void TForm4::BitBtn1Click(ui::TObject*)
         CancelPending(books);
         ui::MessageBox(nullptr, std::string("Knihu se nepodařilo uložit.\n") + error.what(), "Chyba při ukládání",
                        ui::MB_OK | ui::MB_ICONERROR);
+        failureShown = true;
     }
-    // Whatever happened, the main window's book list is built again.
-    Form1->Query1.Close();
-    Form1->Edit5Change(nullptr);
-    Form1->Query1.Open();
+    // Whatever happened, the main window's book list is built again. After a failed save already
+    // shown, a list that cannot be read just now (its table held by another program) is not
+    // reported a second time; it is read again by the next command.
+    try {
+        Form1->Query1.Close();
+        Form1->Edit5Change(nullptr);
+        Form1->Query1.Open();
+    } catch (const std::exception&) {
+        if (!failureShown)
+            throw;
+    }
 }
 
 // ---- Keywords and code lists. ----

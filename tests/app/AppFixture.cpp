@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QTest>
 
+#include <fstream>
+#include <sstream>
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -333,6 +336,14 @@ bool AppTest::ChangeDate(const std::string& text)
                           ui::mrCancel);
     Form1->UpDown1.Click();
     return Form12->ModalResult() == ui::mrOk;
+}
+
+std::string AppTest::FileBytes(const std::string& file) const
+{
+    std::ifstream in(folder_ / file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 void AppTest::AsUser(const std::function<void()>& action)

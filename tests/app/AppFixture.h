@@ -97,6 +97,8 @@ protected:
     std::optional<BookRow> Book(const std::string& code);
     std::optional<BookRow> BookByNumber(std::int64_t number);
     std::vector<LoanRow> Loans();
+    // The bytes of a table file as they lie on disk (readable while another program holds it).
+    std::string FileBytes(const std::string& file) const;
 
     // ---- Acting as the librarian. ----
     void ClickTab(int page);

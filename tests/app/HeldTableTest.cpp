@@ -20,6 +20,16 @@ namespace {
 const std::string kKnihyInUse = "Tabulku Knihy (soubor Knihy.DB) právě používá jiný program. Příkaz nebyl proveden a "
                                 "nic nebylo změněno. Zkuste to znovu, až ji ten program uvolní.";
 
+namespace fs = std::filesystem;
+
+// The message for one table file held by another program.
+std::string InUse(const fs::path& file)
+{
+    return "Tabulku " + file.stem().string() + " (soubor " + file.filename().string() +
+           ") právě používá jiný program. Příkaz nebyl proveden a nic nebylo změněno. Zkuste to znovu, až ji ten "
+           "program uvolní.";
+}
+
 class HeldTableTest : public AppTest {
 protected:
     // Runs a command as the librarian does; how long it took. The wait cursor shown while the
@@ -66,6 +76,65 @@ TEST_F(HeldTableTest, LendingWaitsThenNamesTheTableAndLendsNothing)
     EXPECT_EQ(Loans().size(), 1u);
     EXPECT_EQ(Book("K001")->Pujceno, "True");
 }
+
+// Returning a book writes the book and its loan together: whichever of the two files is held,
+// neither changes, and the same return goes through once the other program lets go.
+struct HeldReturn {
+    const char* name;
+    const char* file;
+    const char* begin;
+};
+
+void PrintTo(const HeldReturn& held, std::ostream* os)
+{
+    *os << held.name;
+}
+
+class HeldReturnTest : public HeldTableTest, public ::testing::WithParamInterface<HeldReturn> {};
+
+TEST_P(HeldReturnTest, ReturnWaitsThenNamesTheTableAndChangesNothing)
+{
+    const std::int64_t reader = AddReader("Novák Jan");
+    AddLoan(reader, AddBook("K005", "Saturnin", true), DayText(-5));
+    StartProgram();
+    ClickTab(0);
+    ASSERT_EQ(Form1->DBGrid3.RowCount(), 1);
+    const fs::path file = folder_ / GetParam().file;
+    const std::string books = FileBytes("Knihy.DB"), loans = FileBytes("Výpůjčky.db");
+    {
+        Holder other(file, GetParam().begin);
+        ASSERT_TRUE(other.Held());
+        dialogs_->Expect(InUse(file), "Orbelin Pernoka");
+        EXPECT_LT(Run([] { QTest::mouseClick(&Form1->Button2, Qt::LeftButton); }), 6.0);
+        EXPECT_TRUE(Form1->TabbedNotebook1.Visible());
+        EXPECT_EQ(Form1->Table2.State(), data::TDataSetState::dsBrowse);
+        EXPECT_EQ(Form1->Table3.State(), data::TDataSetState::dsBrowse);
+        EXPECT_EQ(FileBytes("Knihy.DB"), books);
+        EXPECT_EQ(FileBytes("Výpůjčky.db"), loans);
+    }
+    EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
+    EXPECT_EQ(dialogs_->Messages().size(), 1u);
+    ASSERT_EQ(Loans().size(), 1u);
+    EXPECT_EQ(Loans()[0].VracenoB, "False");
+    EXPECT_EQ(Loans()[0].Vraceno, "");
+    EXPECT_EQ(Book("K005")->Pujceno, "True");
+    EXPECT_EQ(Book("K005")->Vlastnosti, "Půjčená");
+
+    // Free again: the loan is still listed and the same return goes through.
+    ASSERT_EQ(Form1->DBGrid3.RowCount(), 1);
+    QTest::mouseClick(&Form1->Button2, Qt::LeftButton);
+    EXPECT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(Loans().at(0).VracenoB, "True");
+    EXPECT_EQ(Loans().at(0).Vraceno, "15.9.2024");
+    EXPECT_EQ(Book("K005")->Pujceno, "False");
+    EXPECT_EQ(Form1->DBGrid3.RowCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherFile, HeldReturnTest,
+                         ::testing::Values(HeldReturn{"BooksWriteLocked", "Knihy.DB", "BEGIN IMMEDIATE"},
+                                           HeldReturn{"BooksUnreadable", "Knihy.DB", "BEGIN EXCLUSIVE"},
+                                           HeldReturn{"LoansWriteLocked", "Výpůjčky.db", "BEGIN IMMEDIATE"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(HeldTableTest, EmptyingEveryTableGivesUpWithinSecondsAndEmptiesNone)
 {

@@ -2,6 +2,7 @@
 // Storno, its failures shown, new classes and categories, and the lending desk after an add.
 
 #include "ReaderDialogSupport.h"
+#include "data/HeldTable.h"
 
 #include "app/Hlavni.h"
 #include "catalogue/PridatCtenare.h"
@@ -160,6 +161,42 @@ TEST_F(AddReaderTest, FailedSaveIsShownAndTheDialogStaysOpen) {
     ASSERT_EQ(Readers().size(), 1u);
     EXPECT_EQ(Readers()[0].Jmeno, "Novák Jan");
 }
+
+// Another program holds the readers table: OK waits a few seconds, says so once in Czech, writes
+// nothing and keeps the dialog open with what was typed; OK once the table is free saves the reader.
+class AddHeldReaders : public AddReaderTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AddHeldReaders, ReaderIsSavedOnceTheTableIsFree) {
+    StartProgram();
+    ClickTab(2);
+    const std::string before = FileBytes("Čtenáři.db");
+    Run([&](TForm2& f) {
+        Type(f.Edit1, "Jan");
+        Type(f.Edit2, "Novák");
+        {
+            datatest_held::Holder other(folder_ / "Čtenáři.db", GetParam());
+            ASSERT_TRUE(other.Held());
+            dialogs_->Expect(kReadersInUse, "Orbelin Pernoka");
+            EXPECT_LT(Seconds([&] { Click(f.BitBtn1); }), 6.0);
+            EXPECT_FALSE(Closed(f));
+            EXPECT_EQ(Form1->Table1.State(), data::TDataSetState::dsBrowse);
+            EXPECT_EQ(f.Edit1.Text(), "Jan");
+            EXPECT_EQ(f.Edit2.Text(), "Novák");
+            EXPECT_EQ(FileBytes("Čtenáři.db"), before);
+        }
+        EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
+        EXPECT_EQ(dialogs_->Messages().size(), 1u);
+        Click(f.BitBtn1);
+        EXPECT_TRUE(Closed(f));
+    });
+    EXPECT_EQ(dialogs_->Messages().size(), 1u);
+    ASSERT_EQ(Readers().size(), 1u);
+    EXPECT_EQ(Readers()[0].Jmeno, "Novák Jan");
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteLockedOrUnreadable, AddHeldReaders,
+                         ::testing::Values("BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"),
+                         [](const auto& test) { return std::string(test.index == 0 ? "WriteLocked" : "Unreadable"); });
 
 struct CodeListCase {
     const char* name;

@@ -3,6 +3,9 @@
 #include "BookDialogFixture.h"
 
 #include "catalogue/KlicovaSlova.h"
+#include "data/HeldTable.h"
+
+#include <chrono>
 
 using namespace booktest;
 
@@ -395,6 +398,72 @@ TEST_F(BookDialog, AFailedAddLeavesNoRecord)
     EXPECT_NE(dialogs_->Messages().at(0).Text.find("Tabulka je zamčená."), std::string::npos);
     EXPECT_EQ(BookCount(), 3);
 }
+
+// Another program holds the books table (writing, or not even letting it be read): OK waits a few
+// seconds, says so once in Czech, writes nothing and keeps the dialog open with what was typed;
+// OK once the table is free saves the book.
+class HeldBooksTable : public BookDialog, public ::testing::WithParamInterface<const char*> {
+protected:
+    // OK pressed while the books table is held; how long it took.
+    double PressOkWhileHeld(TForm4& d)
+    {
+        datatest_held::Holder other(folder_ / "Knihy.DB", GetParam());
+        EXPECT_TRUE(other.Held());
+        dialogs_->Expect(std::string("Knihu se nepodařilo uložit.\n") + kBooksInUse, "Chyba při ukládání");
+        const auto start = std::chrono::steady_clock::now();
+        PressOk(d);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    static constexpr const char* kBooksInUse = "Tabulku Knihy (soubor Knihy.DB) právě používá jiný program. Příkaz "
+                                               "nebyl proveden a nic nebylo změněno. Zkuste to znovu, až ji ten "
+                                               "program uvolní.";
+};
+
+TEST_P(HeldBooksTable, NewBookIsSavedOnceTheTableIsFree)
+{
+    StartProgram();
+    const std::string before = FileBytes("Knihy.DB");
+    ShowAdd([this, &before](TForm4& d) {
+        Type(d.Edit1, "K100");
+        Type(d.Edit2, "Nová kniha");
+        EXPECT_LT(PressOkWhileHeld(d), 6.0);
+        EXPECT_TRUE(StillOpen(d));
+        EXPECT_EQ(d.Edit1.Text(), "K100");
+        EXPECT_EQ(d.Edit2.Text(), "Nová kniha");
+        EXPECT_EQ(Form1->Table2.State(), data::TDataSetState::dsBrowse);
+        EXPECT_EQ(FileBytes("Knihy.DB"), before);
+        PressOk(d);
+        EXPECT_EQ(d.ModalResult(), ui::mrOk);
+    });
+    EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
+    EXPECT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(BookCount(), 4);
+    EXPECT_EQ(Stored("K100").at("Nazev"), "Nová kniha");
+}
+
+TEST_P(HeldBooksTable, EditedBookIsSavedOnceTheTableIsFree)
+{
+    StartProgram();
+    const std::string before = FileBytes("Knihy.DB");
+    ShowEdit(babicka_, [this, &before](TForm4& d) {
+        Type(d.Edit2, " (nové vydání)");
+        EXPECT_LT(PressOkWhileHeld(d), 6.0);
+        EXPECT_TRUE(StillOpen(d));
+        EXPECT_EQ(d.Edit2.Text(), "Babička (nové vydání)");
+        EXPECT_EQ(Form1->Table2.State(), data::TDataSetState::dsBrowse);
+        EXPECT_EQ(FileBytes("Knihy.DB"), before);
+        PressOk(d);
+        EXPECT_EQ(d.ModalResult(), ui::mrOk);
+    });
+    EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
+    EXPECT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(BookCount(), 3);
+    EXPECT_EQ(Stored("K001").at("Nazev"), "Babička (nové vydání)");
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteLockedOrUnreadable, HeldBooksTable,
+                         ::testing::Values("BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"),
+                         [](const auto& test) { return std::string(test.index == 0 ? "WriteLocked" : "Unreadable"); });
 
 TEST_F(BookDialog, ABookThatIsGoneIsNeitherShownNorMadeUp)
 {

@@ -2,6 +2,7 @@
 // reader with books out (which leaves nothing pending), failures, and the information mode.
 
 #include "ReaderDialogSupport.h"
+#include "data/HeldTable.h"
 
 #include "app/Hlavni.h"
 #include "catalogue/OdebratCtenare.h"
@@ -228,6 +229,40 @@ TEST_F(EditReaderTest, FailedSaveIsShownAndTheDialogStaysOpen) {
     EXPECT_EQ(Reader(novak_)->Jmeno, "Novák Jan st.");
     EXPECT_EQ(Readers().size(), 2u);
 }
+
+// Another program holds the readers table: OK waits a few seconds, says so once in Czech, changes
+// nothing and keeps the dialog open with what was typed; OK once the table is free saves the change.
+class EditHeldReaders : public EditReaderTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EditHeldReaders, ChangeIsSavedOnceTheTableIsFree) {
+    StartProgram();
+    ClickTab(2);
+    const std::string before = FileBytes("Čtenáři.db");
+    Run(novak_, [&](TForm3& f) {
+        Retype(f.Edit1, "Novák Jan st.");
+        {
+            datatest_held::Holder other(folder_ / "Čtenáři.db", GetParam());
+            ASSERT_TRUE(other.Held());
+            dialogs_->Expect(kReadersInUse, "Orbelin Pernoka");
+            EXPECT_LT(Seconds([&] { Click(f.BitBtn1); }), 6.0);
+            EXPECT_FALSE(Closed(f));
+            EXPECT_EQ(Form1->Table1.State(), data::TDataSetState::dsBrowse);
+            EXPECT_EQ(f.Edit1.Text(), "Novák Jan st.");
+            EXPECT_EQ(FileBytes("Čtenáři.db"), before);
+        }
+        EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
+        EXPECT_EQ(dialogs_->Messages().size(), 1u);
+        Click(f.BitBtn1);
+        EXPECT_TRUE(Closed(f));
+    });
+    EXPECT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(Reader(novak_)->Jmeno, "Novák Jan st.");
+    EXPECT_EQ(Readers().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteLockedOrUnreadable, EditHeldReaders,
+                         ::testing::Values("BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"),
+                         [](const auto& test) { return std::string(test.index == 0 ? "WriteLocked" : "Unreadable"); });
 
 // Positioned on a reader who is not there, the dialog says so and closes; no reader is made up.
 TEST_F(EditReaderTest, MissingReaderClosesWithoutCreatingOne) {

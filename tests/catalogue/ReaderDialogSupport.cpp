@@ -4,7 +4,15 @@
 #include "platform/data/Table.h"
 #include "platform/ui/Text.h"
 
+#include <chrono>
+
 namespace readertest {
+
+double Seconds(const std::function<void()>& action) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 void ReaderDialogTest::SetUp() {
     AppTest::SetUp();

@@ -9,11 +9,20 @@
 
 #include <QTest>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace readertest {
+
+// What the dialogs say when another program holds the readers table.
+inline constexpr const char* kReadersInUse = "Tabulku Čtenáři (soubor Čtenáři.db) právě používá jiný program. Příkaz "
+                                             "nebyl proveden a nic nebylo změněno. Zkuste to znovu, až ji ten "
+                                             "program uvolní.";
+
+// How long an action took, in seconds.
+double Seconds(const std::function<void()>& action);
 
 struct ReaderRow {
     std::int64_t Cislo = 0;

@@ -2,7 +2,9 @@
 // (python3-dbf, ogr2ogr); the tables on disk are checked afterwards.
 
 #include "ImportSupport.h"
+#include "data/HeldTable.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <sys/wait.h>
@@ -176,6 +178,74 @@ TEST_F(ImportTest, AnUnknownReaderStopsTheImportAndKeepsTheTable)
     ASSERT_EQ(Loans().size(), before.size());
     EXPECT_EQ(Loans()[0].Pujceno, "5.9.2024");
 }
+
+// Another program holds a table the import writes: the readers table it empties and fills, or the
+// loans table whose readers it points at the new records. The import waits a few seconds, names
+// the table once in Czech and imports nothing; once the table is free the same import goes through.
+struct HeldTarget {
+    const char* name;
+    const char* file;
+    const char* begin;
+    std::string message;
+};
+
+std::string InUse(const std::string& file)
+{
+    const std::string table = fs::path(file).stem().string();
+    return "Tabulku " + table + " (soubor " + file + ") právě používá jiný program. Příkaz nebyl proveden a nic "
+           "nebylo změněno. Zkuste to znovu, až ji ten program uvolní.";
+}
+
+void PrintTo(const HeldTarget& held, std::ostream* os)
+{
+    *os << held.name;
+}
+
+class ImportHeldTest : public ImportTest, public ::testing::WithParamInterface<HeldTarget> {};
+
+TEST_P(ImportHeldTest, NothingIsImportedIntoAHeldTable)
+{
+    MakeDbf(kReaderFields, {"('Novák Jan', '6.A', 'Žák', '', 'Aktivní')", "('Nová Eva', '1.A', '', '', 'Aktivní')"});
+    const auto novak = AddReader("Novák Jan", true, "5.A");
+    AddLoan(novak, AddBook("K001", "Babička", true), "1.9.2024");
+    Start();
+    const std::vector<std::string> fields = {"Cislo", "Jmeno", "Trida"};
+    const Rows readers = TableRows("Čtenáři.db", fields);
+    const std::string readerBytes = FileBytes("Čtenáři.db"), loanBytes = FileBytes("Výpůjčky.db");
+    {
+        datatest_held::Holder other(folder_ / GetParam().file, GetParam().begin);
+        ASSERT_TRUE(other.Held());
+        ExpectQuestion();
+        dialogs_->Expect(GetParam().message, kTitle);
+        const auto start = std::chrono::steady_clock::now();
+        Import(3, source_);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 6.0);
+        EXPECT_EQ(FileBytes("Čtenáři.db"), readerBytes);
+        EXPECT_EQ(FileBytes("Výpůjčky.db"), loanBytes);
+    }
+    EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
+    EXPECT_EQ(dialogs_->Messages().size(), 2u);
+    EXPECT_EQ(TableRows("Čtenáři.db", fields), readers);
+    EXPECT_EQ(Loans().at(0).CisloCtenare, novak);
+    EXPECT_EQ(Form1->Query2.RecordCount(), 1);
+
+    // Free again: the same import goes through, and the loan follows its reader.
+    ExpectQuestion();
+    ExpectDone();
+    Import(3, source_);
+    EXPECT_EQ(TableRows("Čtenáři.db", {"Jmeno", "Trida"}), (Rows{{"Novák Jan", "6.A"}, {"Nová Eva", "1.A"}}));
+    EXPECT_EQ(Loans().at(0).CisloCtenare, std::stoll(TableRows("Čtenáři.db", {"Cislo"}).at(0).at(0)));
+    EXPECT_EQ(Form1->Query2.RecordCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EitherTable, ImportHeldTest,
+    ::testing::Values(HeldTarget{"ReadersWriteLocked", "Čtenáři.db", "BEGIN IMMEDIATE", InUse("Čtenáři.db")},
+                      HeldTarget{"ReadersUnreadable", "Čtenáři.db", "BEGIN EXCLUSIVE", InUse("Čtenáři.db")},
+                      HeldTarget{"LoansWriteLocked", "Výpůjčky.db", "BEGIN IMMEDIATE",
+                                 "Import databáze se nepodařilo dokončit (" + InUse("Výpůjčky.db") +
+                                     "). Databáze zůstala beze změny."}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ImportTest, ArchiveAndKeywords)
 {
