@@ -89,8 +89,10 @@ void TForm9::SetPickMode()
 void TForm9::BitBtn3Click(ui::TObject*)
 {
     if (Table1.Active()) {
-        // A keyword being typed in the grid is saved first, so the pick takes what the grid shows.
-        DBGrid1.CommitEdit();
+        // A keyword being typed in the grid is saved first, so the pick takes what the grid shows;
+        // one that could not be saved (shown already) keeps the window open.
+        if (!DBGrid1.CommitEdit())
+            return;
         Table1.CheckBrowseMode();
         if (!Table1.IsEmpty() && Form4 != nullptr) {
             const std::string keyword = Table1.FieldByName("Nazev").AsString();
@@ -111,7 +113,10 @@ void TForm9::FormCloseQuery(ui::TObject*, bool& CanClose)
     // A keyword being typed is saved rather than lost; one the table refuses keeps the window open.
     try {
         if (Table1.Active()) {
-            DBGrid1.CommitEdit();
+            if (!DBGrid1.CommitEdit()) {
+                CanClose = false; // the reason has been shown
+                return;
+            }
             Table1.CheckBrowseMode();
         }
     } catch (const std::exception& error) {

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <utility>
+
 namespace ui {
 
 TDBGrid::TDBGrid(QWidget* parent, TDataSource* source)
@@ -148,6 +150,12 @@ void TDBGrid::RowActivated(const QModelIndex& current, const QModelIndex&)
     if (syncing_ > 0 || !current.isValid() || DataSource() == nullptr || DataSource()->DataSet() == nullptr)
         return;
     data::TDataSet* ds = DataSource()->DataSet();
+    if (std::exchange(moveRefused_, false)) {
+        // The record left behind could not be stored (shown already): the cursor stays with it
+        // rather than trying again at once.
+        SyncSelection();
+        return;
+    }
     if (!ds->Active() || !model_->RandomAccess() || current.row() == model_->CursorRow())
         return;
     if (ds->State() == data::TDataSetState::dsInsert && current.row() >= model_->rowCount() - 1)
@@ -205,17 +213,39 @@ QWidget* TDBGrid::OpenEditor() const
     return state() == QAbstractItemView::EditingState ? indexWidget(currentIndex()) : nullptr;
 }
 
+void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The view commits an open cell editor as the current cell changes; the row is left only if
+    // what was typed in it was stored.
+    const int failures = commitFailures_;
+    QTableView::currentChanged(current, previous);
+    if (commitFailures_ != failures && current.row() != previous.row())
+        moveRefused_ = true;
+}
+
 void TDBGrid::commitData(QWidget* editor)
 {
+    // A commit under way is not started again from within: the message of a refused value takes
+    // the focus from the editor, and the view would commit it once more on losing it.
+    if (committing_)
+        return;
     QWidget* focus = QApplication::focusWidget();
     const bool hadFocus = editor != nullptr && focus != nullptr && (focus == editor || editor->isAncestorOf(focus));
     // Posting the cell changes the rows; they are read again once the view is done with the
     // editor, or it would keep an editor it no longer knows.
     const QPointer<QWidget> open(editor);
     QAbstractItemDelegate* delegate = itemDelegateForIndex(currentIndex());
+    // The editor loses the focus to the grid itself when a click in the grid is about to move
+    // the cursor: a value refused now is not tried again by that move.
+    const bool focusCameHere = focus == this;
+    const int failures = commitFailures_;
     ++keepEditor_;
+    committing_ = true;
     QTableView::commitData(editor);
+    committing_ = false;
     --keepEditor_;
+    if (focusCameHere && commitFailures_ != failures)
+        moveRefused_ = true;
     if (keepEditor_ > 0 || !reloadWhenFree_)
         return;
     reloadWhenFree_ = false;
@@ -253,16 +283,20 @@ void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
         Application.RunHandler([ds] { ds->Cancel(); });
 }
 
-void TDBGrid::CommitEdit()
+bool TDBGrid::CommitEdit()
 {
+    const int failures = commitFailures_;
     if (QWidget* editor = OpenEditor()) {
         const QPointer<QWidget> open(editor);
         commitData(editor);
         if (open && OpenEditor() == editor) // nothing changed: the editor is still there
             closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+    if (commitFailures_ != failures)
+        return false;
     if (NewRowBlank())
         DataSource()->DataSet()->Cancel();
+    return true;
 }
 
 void TDBGrid::DiscardEdit()
@@ -297,6 +331,7 @@ void TDBGrid::ClickCell(int row, int shownColumn)
         return;
     setFocus(Qt::MouseFocusReason);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    moveRefused_ = false; // the click is over
     if (OnCellClick)
         Application.RunHandler([this] { OnCellClick(this); });
 }
@@ -319,7 +354,14 @@ void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TDBGrid::keyPressEvent(QKeyEvent* event)
 {
+    moveRefused_ = false; // a new action: a move it asks for is tried
     QTableView::keyPressEvent(event);
+}
+
+void TDBGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    moveRefused_ = false; // the click that met a refusal is over
 }
 
 void TDBGrid::ApplyColors()

@@ -14,7 +14,10 @@
 //
 // Read-only by default. An editable grid edits a cell in place through the dataset (Edit,
 // SetAsString, Post); a value the field refuses is reported by the application's error display and
-// the edit is cancelled. While a cell editor is open on a stored row the dataset is in edit state,
+// the edit is cancelled. A record refused because another program holds its table is reported
+// once and kept, in edit or insert state with what was typed, to be posted again (by the
+// navigator, by confirming the cell again or by moving off the row) once the table is free; the
+// move that met the refusal does not happen. While a cell editor is open on a stored row the dataset is in edit state,
 // so a navigator offers post and cancel; Escape in the editor cancels. A new row whose shown cells
 // are all blank is cancelled, never posted.
 
@@ -75,8 +78,9 @@ public:
 
     // What is typed in an open cell editor goes into the record (posted as a cell confirmed with
     // Enter is), and a new row whose shown cells are all blank is cancelled. A navigator over the
-    // same data source does this before each of its commands.
-    void CommitEdit();
+    // same data source does this before each of its commands. False when what was typed could not
+    // be stored (the reason has been shown): the command that asked should not go on.
+    bool CommitEdit();
     // Closes an open cell editor without keeping what it holds.
     void DiscardEdit();
     // The dataset is inserting a row whose shown cells are all empty or blanks.
@@ -93,10 +97,12 @@ protected:
     void ApplyColors() override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void commitData(QWidget* editor) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     friend class detail::DBGridModel;
@@ -108,6 +114,7 @@ private:
     void RowActivated(const QModelIndex& current, const QModelIndex& previous);
     void TitleClicked(int section);
     QWidget* OpenEditor() const;
+    void CommitFailed() { ++commitFailures_; } // a cell's value was not stored; shown already
 
     TSourceLink link_{[this](data::TDataEvent event, const data::TField* field) { DataChanged(event, field); }};
     std::vector<TColumn> columns_;
@@ -117,6 +124,10 @@ private:
     bool stale_ = false; // changes passed over while hidden
     int keepEditor_ = 0;           // the open cell editor must outlive what the dataset does now
     bool reloadWhenFree_ = false;  // and the rows changed meanwhile
+    bool committing_ = false;      // a cell editor's value is being stored
+    int commitFailures_ = 0;       // cell values committed but not stored, so far
+    bool moveRefused_ = false;     // the row being left (by the action under way) kept a value
+                                   // that could not be stored
 };
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "platform/ui/DBGridModel.h"
 
+#include "platform/data/TableInUse.h"
 #include "platform/data/ValueText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
@@ -266,9 +267,11 @@ bool DBGridModel::setData(const QModelIndex& index, const QVariant& value, int r
             ds->SetRecNo(index.row() + 1);
         if (field->AsString() == text && ds->State() != data::TDataSetState::dsInsert) {
             // Nothing changed: a record put into edit state by the cell editor alone goes back.
+            // A changed record that is still to be stored (its table was held) is posted again.
             if (ds->State() == data::TDataSetState::dsEdit && !ds->Modified())
                 ds->Cancel();
-            return;
+            if (ds->State() != data::TDataSetState::dsEdit)
+                return;
         }
         if (ds->State() == data::TDataSetState::dsBrowse)
             ds->Edit();
@@ -278,6 +281,10 @@ bool DBGridModel::setData(const QModelIndex& index, const QVariant& value, int r
                 ds->Cancel(); // a new row left blank is not stored
             else
                 ds->Post();
+        } catch (const data::ETableInUse&) {
+            // Another program holds the table: the row keeps what was typed, in edit or insert
+            // state, so that it is posted again once the table is free.
+            throw;
         } catch (...) {
             // The value was refused: nothing of the edit stays.
             if (ds->State() == data::TDataSetState::dsEdit || ds->State() == data::TDataSetState::dsInsert)
@@ -285,6 +292,8 @@ bool DBGridModel::setData(const QModelIndex& index, const QVariant& value, int r
             throw;
         }
     });
+    if (!ok)
+        grid_.CommitFailed();
     return ok;
 }
 

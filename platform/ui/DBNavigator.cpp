@@ -105,8 +105,8 @@ void TDBNavigator::BtnClick(TNavigateBtn button)
     for (TDBGrid* grid : PairedGrids()) {
         if (dropsNewRow)
             grid->DiscardEdit();
-        else
-            grid->CommitEdit();
+        else if (!grid->CommitEdit())
+            return; // what was typed was not stored (shown already): it stays, and the command waits
     }
     // Committing may have posted or dropped the record, leaving the command nothing to do.
     UpdateButtons();

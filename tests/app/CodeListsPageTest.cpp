@@ -1,6 +1,7 @@
 // The code lists edited in their grids with the navigators, as a librarian edits them.
 
 #include "AppFixture.h"
+#include "data/HeldTable.h"
 
 #include "app/Hlavni.h"
 #include "platform/data/Quote.h"
@@ -8,6 +9,9 @@
 #include <QApplication>
 #include <QTest>
 #include <QToolButton>
+
+#include <chrono>
+#include <filesystem>
 
 using namespace apptest;
 
@@ -128,6 +132,50 @@ TEST_P(CodeListsPageTest, NavigatorButtonsSaveWhatIsTypedInTheCell)
     EXPECT_TRUE(Grid().hasFocus());
     EXPECT_TRUE(dialogs_->Messages().empty());
     EXPECT_TRUE(warnings.Logged().empty()) << warnings.Logged().front();
+}
+
+// Another program holds the code list's table while an entry is typed into the grid: the post
+// waits a few seconds and says so once in Czech; the entry stays in the grid, still being
+// inserted, and goes to disk when it is posted again once the table is free.
+TEST_P(CodeListsPageTest, AnEntryRefusedByAHeldTableStaysToBePostedAgain)
+{
+    StartProgram();
+    Form1->Zobrazit4.Click();
+    const std::string file = GetParam().file;
+    auto click = [this](ui::TNavigateBtn button) {
+        QTest::mouseClick(Navigator().ButtonWidget(button), Qt::LeftButton);
+    };
+    const std::string before = FileBytes(file);
+    {
+        datatest_held::Holder other(folder_ / file, "BEGIN IMMEDIATE");
+        ASSERT_TRUE(other.Held());
+        click(ui::TNavigateBtn::nbInsert);
+        TypeIntoGrid(Grid(), QStringLiteral("Nová"));
+        dialogs_->Expect("Tabulku " + std::filesystem::path(file).stem().string() + " (soubor " + file +
+                             ") právě používá jiný program. Příkaz nebyl proveden a nic nebylo změněno. Zkuste to "
+                             "znovu, až ji ten program uvolní.",
+                         "Orbelin Pernoka");
+        const auto start = std::chrono::steady_clock::now();
+        click(ui::TNavigateBtn::nbPost);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 6.0);
+        QApplication::processEvents(); // repainted: no further attempt, no further message
+        EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
+        EXPECT_EQ(dialogs_->Messages().size(), 1u);
+        EXPECT_EQ(Navigator().DataSource()->DataSet()->State(), data::TDataSetState::dsInsert);
+        ASSERT_EQ(Grid().RowCount(), 1);
+        EXPECT_EQ(Grid().CellText(0, 0), "Nová");
+        EXPECT_TRUE(Navigator().ButtonEnabled(ui::TNavigateBtn::nbPost));
+        EXPECT_TRUE(FileBytes(file) == before) << "the table file changed";
+    }
+    click(ui::TNavigateBtn::nbPost);
+    EXPECT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(Navigator().DataSource()->DataSet()->State(), data::TDataSetState::dsBrowse);
+    EXPECT_EQ(CountRecords(file), 1);
+    EXPECT_EQ(CountRecords(file, "Nazev='Nová'"), 1);
+    if (GetParam().kind != nullptr) {
+        EXPECT_EQ(KindOf("Nová"), GetParam().kind);
+    }
+    EXPECT_EQ(Grid().RowCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryList, CodeListsPageTest, ::testing::ValuesIn(kLists),

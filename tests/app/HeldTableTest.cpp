@@ -109,8 +109,8 @@ TEST_P(HeldReturnTest, ReturnWaitsThenNamesTheTableAndChangesNothing)
         EXPECT_TRUE(Form1->TabbedNotebook1.Visible());
         EXPECT_EQ(Form1->Table2.State(), data::TDataSetState::dsBrowse);
         EXPECT_EQ(Form1->Table3.State(), data::TDataSetState::dsBrowse);
-        EXPECT_EQ(FileBytes("Knihy.DB"), books);
-        EXPECT_EQ(FileBytes("Výpůjčky.db"), loans);
+        EXPECT_TRUE(FileBytes("Knihy.DB") == books) << "the table file changed";
+        EXPECT_TRUE(FileBytes("Výpůjčky.db") == loans) << "the table file changed";
     }
     EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
     EXPECT_EQ(dialogs_->Messages().size(), 1u);

@@ -182,7 +182,7 @@ TEST_P(AddHeldReaders, ReaderIsSavedOnceTheTableIsFree) {
             EXPECT_EQ(Form1->Table1.State(), data::TDataSetState::dsBrowse);
             EXPECT_EQ(f.Edit1.Text(), "Jan");
             EXPECT_EQ(f.Edit2.Text(), "Novák");
-            EXPECT_EQ(FileBytes("Čtenáři.db"), before);
+            EXPECT_TRUE(FileBytes("Čtenáři.db") == before) << "the table file changed";
         }
         EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
         EXPECT_EQ(dialogs_->Messages().size(), 1u);

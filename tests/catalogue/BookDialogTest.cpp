@@ -431,7 +431,7 @@ TEST_P(HeldBooksTable, NewBookIsSavedOnceTheTableIsFree)
         EXPECT_EQ(d.Edit1.Text(), "K100");
         EXPECT_EQ(d.Edit2.Text(), "Nová kniha");
         EXPECT_EQ(Form1->Table2.State(), data::TDataSetState::dsBrowse);
-        EXPECT_EQ(FileBytes("Knihy.DB"), before);
+        EXPECT_TRUE(FileBytes("Knihy.DB") == before) << "the table file changed";
         PressOk(d);
         EXPECT_EQ(d.ModalResult(), ui::mrOk);
     });
@@ -451,7 +451,7 @@ TEST_P(HeldBooksTable, EditedBookIsSavedOnceTheTableIsFree)
         EXPECT_TRUE(StillOpen(d));
         EXPECT_EQ(d.Edit2.Text(), "Babička (nové vydání)");
         EXPECT_EQ(Form1->Table2.State(), data::TDataSetState::dsBrowse);
-        EXPECT_EQ(FileBytes("Knihy.DB"), before);
+        EXPECT_TRUE(FileBytes("Knihy.DB") == before) << "the table file changed";
         PressOk(d);
         EXPECT_EQ(d.ModalResult(), ui::mrOk);
     });

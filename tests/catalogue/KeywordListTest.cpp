@@ -2,6 +2,7 @@
 // it is picked from or closed.
 
 #include "BookDialogFixture.h"
+#include "data/HeldTable.h"
 
 #include "app/Hlavni.h"
 #include "catalogue/KlicovaSlova.h"
@@ -10,6 +11,9 @@
 #include <QApplication>
 #include <QTest>
 #include <QToolButton>
+
+#include <chrono>
+#include <memory>
 
 using namespace booktest;
 
@@ -186,6 +190,76 @@ TEST_F(KeywordList, NavigatorButtonsSaveWhatIsTypedInTheCell)
     EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev='omyl'"), 0);
     EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev=''"), 0);
     EXPECT_TRUE(warnings.Logged().empty()) << warnings.Logged().front();
+}
+
+// Another program holds the keyword table. A keyword typed into a new row and posted with the
+// cell editor open, and one renamed in place and then left for another row with a click: each is
+// refused with one Czech message and stays in the grid as typed, the cursor on it; once the table
+// is free the navigator's post and moving off the row store them.
+TEST_F(KeywordList, KeywordsRefusedByAHeldTableStayToBePostedAgain)
+{
+    StartProgram();
+    Form9->SetViewMode();
+    const std::string inUse = "Tabulku KlicovaSlova (soubor KlicovaSlova.DB) právě používá jiný program. Příkaz "
+                              "nebyl proveden a nic nebylo změněno. Zkuste to znovu, až ji ten program uvolní.";
+    dialogs_->ExpectModal(*Form9, std::function<void(TForm9&)>([&](TForm9& list) {
+                              auto click = [&list](ui::TNavigateBtn button) {
+                                  QTest::mouseClick(list.DBNavigator1.ButtonWidget(button), Qt::LeftButton);
+                              };
+                              auto attempt = [&](const std::function<void()>& action) {
+                                  const std::size_t shown = dialogs_->Messages().size();
+                                  const std::string before = FileBytes("KlicovaSlova.DB");
+                                  dialogs_->Expect(inUse, "Orbelin Pernoka");
+                                  const auto start = std::chrono::steady_clock::now();
+                                  action();
+                                  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                                                .count(),
+                                            6.0);
+                                  QApplication::processEvents();
+                                  EXPECT_EQ(dialogs_->Messages().size(), shown + 1);
+                                  EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
+                                  EXPECT_TRUE(FileBytes("KlicovaSlova.DB") == before) << "the table file changed";
+                              };
+                              auto other = std::make_unique<datatest_held::Holder>(folder_ / "KlicovaSlova.DB",
+                                                                                   "BEGIN IMMEDIATE");
+                              ASSERT_TRUE(other->Held());
+                              // A new keyword, posted with the cell editor still open.
+                              click(ui::TNavigateBtn::nbInsert);
+                              apptest::TypeIntoGrid(list.DBGrid1, QStringLiteral("hrady"));
+                              attempt([&] { click(ui::TNavigateBtn::nbPost); });
+                              EXPECT_EQ(list.Table1.State(), data::TDataSetState::dsInsert);
+                              ASSERT_EQ(list.DBGrid1.RowCount(), 3);
+                              EXPECT_EQ(list.DBGrid1.CellText(2, 0), "hrady");
+                              EXPECT_EQ(list.DBGrid1.CurrentRow(), 2);
+                              other->Release();
+                              click(ui::TNavigateBtn::nbPost);
+                              EXPECT_EQ(list.Table1.State(), data::TDataSetState::dsBrowse);
+                              EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev='hrady'"), 1);
+
+                              // A keyword renamed in its cell, then another row clicked.
+                              other = std::make_unique<datatest_held::Holder>(folder_ / "KlicovaSlova.DB",
+                                                                              "BEGIN IMMEDIATE");
+                              ASSERT_TRUE(other->Held());
+                              list.DBGrid1.ClickCell(0, 0);
+                              QTest::keyClick(&list.DBGrid1, Qt::Key_F2);
+                              QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+                              apptest::TypeIntoGrid(list.DBGrid1, QStringLiteral(" z hor"));
+                              attempt([&] { list.DBGrid1.ClickCell(1, 0); });
+                              EXPECT_EQ(list.Table1.State(), data::TDataSetState::dsEdit);
+                              EXPECT_EQ(list.DBGrid1.CurrentRow(), 0);
+                              EXPECT_EQ(list.DBGrid1.CellText(0, 0), "pohádky z hor");
+                              other->Release();
+                              list.DBGrid1.ClickCell(1, 0);
+                              EXPECT_EQ(list.Table1.State(), data::TDataSetState::dsBrowse);
+                              EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev='pohádky z hor'"), 1);
+
+                              list.BitBtn1.Click();
+                          }));
+    Form9->ShowModal();
+    EXPECT_EQ(dialogs_->Messages().size(), 2u);
+    EXPECT_EQ(Form9->Table1.State(), data::TDataSetState::dsBrowse);
+    EXPECT_EQ(CountRecords("KlicovaSlova.DB"), 3);
+    EXPECT_EQ(CountRecords("KlicovaSlova.DB", "Nazev='pohádky'"), 0);
 }
 
 // Closed by the window's close box while the cell editor holds a new keyword: it is saved.

@@ -220,8 +220,8 @@ TEST_P(ImportHeldTest, NothingIsImportedIntoAHeldTable)
         const auto start = std::chrono::steady_clock::now();
         Import(3, source_);
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 6.0);
-        EXPECT_EQ(FileBytes("Čtenáři.db"), readerBytes);
-        EXPECT_EQ(FileBytes("Výpůjčky.db"), loanBytes);
+        EXPECT_TRUE(FileBytes("Čtenáři.db") == readerBytes) << "the table file changed";
+        EXPECT_TRUE(FileBytes("Výpůjčky.db") == loanBytes) << "the table file changed";
     }
     EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
     EXPECT_EQ(dialogs_->Messages().size(), 2u);
