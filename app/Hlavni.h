@@ -398,6 +398,11 @@ public:
     // Shows the dBase import modally; no button or menu item is bound to it.
     void Importdatabze1Click(ui::TObject* Sender);
 
+    // The loans list (Table3) shows the open loans again. Every step is taken even when one
+    // fails; a failure (the loans held by another program: the filter is set all the same and the
+    // loans are read at the list's next use) is raised once all are done.
+    void ShowOpenLoans();
+
 private:
     // The day count of the overview: the day box's number, or the up-down's position when the
     // box holds no number of its range.

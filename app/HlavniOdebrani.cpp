@@ -32,9 +32,7 @@ void TForm1::DeleteUnlessLent(data::TTable& table, const std::string& number, co
     }
     // The loans go back to the open ones whatever happened above.
     try {
-        Table3.SetFiltered(false);
-        Table3.SetFilter("VracenoB='False'");
-        Table3.SetFiltered(true);
+        ShowOpenLoans();
     } catch (const std::exception&) {
         if (!failure)
             failure = std::current_exception();

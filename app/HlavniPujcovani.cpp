@@ -9,6 +9,8 @@
 #include <QScopedValueRollback>
 
 #include <charconv>
+#include <exception>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -207,6 +209,24 @@ void TForm1::DeskFollowsTables()
     Edit1Change(nullptr);
 }
 
+void TForm1::ShowOpenLoans()
+{
+    std::exception_ptr failure;
+    const std::function<void()> steps[] = {[this] { Table3.SetFiltered(false); },
+                                           [this] { Table3.SetFilter("VracenoB='False'"); },
+                                           [this] { Table3.SetFiltered(true); }};
+    for (const auto& step : steps) {
+        try {
+            step();
+        } catch (const std::exception&) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 void TForm1::RestoreDesk()
 {
     // Each step on its own: the desk comes back as far as the data layer lets it. A half-made
@@ -223,9 +243,7 @@ void TForm1::RestoreDesk()
     } catch (const std::exception&) {
     }
     try {
-        Table3.SetFiltered(false);
-        Table3.SetFilter("VracenoB='False'");
-        Table3.SetFiltered(true);
+        ShowOpenLoans();
     } catch (const std::exception&) {
     }
     ui::HideBusy(TabbedNotebook1);

@@ -183,6 +183,8 @@ void TForm4::LoadBook()
 {
     data::TTable& books = Form1->Table2;
     const auto text = [&books](const char* name) { return books.FieldByName(name).AsString(); };
+    bookNumber_ = books.FieldByName("Cislo").AsInteger();
+    bookCode_ = text("Kod");
     Edit1.SetText(text("Kod"));
     Edit2.SetText(text("Nazev"));
     ComboBox4.SetText(text("Autor"));
@@ -203,6 +205,7 @@ void TForm4::FormShow(ui::TObject*)
 {
     FillCodeList(ComboBox1, Form1->Table6);
     FillCodeList(ComboBox2, Form1->Table7);
+    bookNumber_.reset();
 
     if (ModeOf(Caption()) == Mode::Add) {
         Edit1.SetFocus();
@@ -367,14 +370,18 @@ void TForm4::SaveEdited()
 {
     data::TTable& books = Form1->Table2;
     // Edit on an empty table would make a new record; a book that is gone is not made up again.
-    if (!books.Active() || books.IsEmpty()) {
+    // A list that could not be read again after a failed save (its table held by another
+    // program) has no current book: the book loaded is the one saved then.
+    const bool unread = books.Active() && books.IsEmpty() && books.Unread() && bookNumber_;
+    if (!books.Active() || (books.IsEmpty() && !unread)) {
         Warn(kBookGone, kBookGoneTitle);
         return;
     }
-    const std::int64_t number = books.FieldByName("Cislo").AsInteger();
+    const std::int64_t number = unread ? *bookNumber_ : books.FieldByName("Cislo").AsInteger();
+    const std::string stored = unread ? bookCode_ : books.FieldByName("Kod").AsString();
     const std::string code = Edit1.Text();
     // The code is compared as stored; a code that does not fit was refused before.
-    const bool taken = code != books.FieldByName("Kod").AsString() && CodeTaken(code, number);
+    const bool taken = code != stored && CodeTaken(code, number);
 
     // Back onto the book, by its number, which the code test above cannot have changed.
     books.SetFiltered(false);

@@ -125,6 +125,10 @@ private:
     void AddCode(ui::TComboBox& box, data::TDataSet& codes, const std::string& prompt);
 
     ui::TEnterChain enterChain_;
+    // The book loaded for editing: its number and its code as stored. OK saves this book, also
+    // when the books list has moved meanwhile (or could not be read again after a failed save).
+    std::optional<std::int64_t> bookNumber_;
+    std::string bookCode_;
 };
 
 extern TForm4* Form4;

@@ -1,5 +1,7 @@
 #include "platform/data/DataSet.h"
 
+#include "platform/data/TableInUse.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -152,6 +154,7 @@ void TDataSet::Close()
     if (defaultFields_)
         fields_.clear();
     state_ = TDataSetState::dsInactive;
+    unread_ = false;
     eof_ = bof_ = true;
     recordValid_ = false;
     modified_ = false;
@@ -285,7 +288,9 @@ void TDataSet::UpdateCursorPos()
 
 bool TDataSet::StepRecord(TGetMode mode)
 {
-    if (GetRecord(*scratchBuffer_, mode, true) != TGetResult::grOK)
+    const bool found = GetRecord(*scratchBuffer_, mode, true) == TGetResult::grOK;
+    unread_ = false; // the records were read
+    if (!found)
         return false;
     std::swap(activeBuffer_, scratchBuffer_);
     recordValid_ = true;
@@ -303,7 +308,9 @@ void TDataSet::SetEmpty()
 void TDataSet::ResyncAfterChange()
 {
     for (TGetMode mode : {TGetMode::gmCurrent, TGetMode::gmNext, TGetMode::gmPrior}) {
-        if (GetRecord(*scratchBuffer_, mode, false) == TGetResult::grOK) {
+        const bool found = GetRecord(*scratchBuffer_, mode, false) == TGetResult::grOK;
+        unread_ = false; // the records were read
+        if (found) {
             std::swap(activeBuffer_, scratchBuffer_);
             recordValid_ = true;
             eof_ = bof_ = false;
@@ -591,6 +598,9 @@ void TDataSet::SetFilter(const std::string& text)
         filterText_ = text;
         try {
             FilterChanged();
+        } catch (const ETableInUse&) {
+            RecordsUnread();
+            throw;
         } catch (...) {
             // A text that cannot be used changes nothing.
             filterText_ = std::move(previous);
@@ -603,7 +613,12 @@ void TDataSet::SetFilter(const std::string& text)
     } else {
         filterText_ = text;
     }
-    First();
+    try {
+        First();
+    } catch (const ETableInUse&) {
+        RecordsUnread();
+        throw;
+    }
 }
 
 void TDataSet::SetFiltered(bool on)
@@ -618,6 +633,9 @@ void TDataSet::SetFiltered(bool on)
     filtered_ = on;
     try {
         FilterChanged();
+    } catch (const ETableInUse&) {
+        RecordsUnread();
+        throw;
     } catch (...) {
         filtered_ = previous;
         try {
@@ -626,7 +644,20 @@ void TDataSet::SetFiltered(bool on)
         }
         throw;
     }
-    First();
+    try {
+        First();
+    } catch (const ETableInUse&) {
+        RecordsUnread();
+        throw;
+    }
+}
+
+void TDataSet::RecordsUnread()
+{
+    // The record read under the old setting may not pass the new one: nothing acts on it.
+    SetEmpty();
+    unread_ = true;
+    DataEvent(TDataEvent::deDataSetChange);
 }
 
 // ---- Bookmarks ----

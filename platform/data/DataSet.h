@@ -102,6 +102,9 @@ public:
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
     bool IsEmpty() const;
+    // The records could not be read under the filter last set (another program holds the table):
+    // IsEmpty then says nothing of them. Cleared once a move reads them.
+    bool Unread() const { return unread_; }
     int RecordCount();
     int RecNo();            // 1-based position of the current record, or -1 when unknown
     void SetRecNo(int recNo);
@@ -121,7 +124,11 @@ public:
 
     // Filtering. Setting the text or the switch on an open dataset first ends a pending edit
     // (CheckBrowseMode), then moves to the first record that passes. A text set while filtering
-    // is off takes effect when filtering is switched on.
+    // is off takes effect when filtering is switched on. A text that cannot be used changes
+    // nothing. When the records cannot be read because another program holds the table
+    // (ETableInUse), the new setting stays, the dataset has no current record (so that nothing
+    // acts on a record read under the old setting), its controls are told, and the error is
+    // raised; the records are read under the new setting at the next move or read.
     const std::string& Filter() const { return filterText_; }
     void SetFilter(const std::string& text);
     bool Filtered() const { return filtered_; }
@@ -247,6 +254,7 @@ private:
     bool StepRecord(TGetMode mode);       // reads the next/prior record into the active buffer
     void ResyncAfterChange();             // current record, else next, else prior, else empty
     void SetEmpty();
+    void RecordsUnread(); // the records could not be read under a new filter setting
     void CalculateFields();
     std::string Label() const;            // "Table2: " for messages
     Value GetCalcValue(const TField& field) const;
@@ -254,6 +262,7 @@ private:
 
     TDataSetState state_ = TDataSetState::dsInactive;
     std::uint64_t listGeneration_ = 0;
+    bool unread_ = false;
     bool eof_ = true;
     bool bof_ = true;
     bool modified_ = false;

@@ -103,9 +103,10 @@ void TDBGrid::DataChanged(data::TDataEvent event, const data::TField*)
 
 void TDBGrid::Reload()
 {
-    stale_ = false;
     ++syncing_;
-    model_->Reload();
+    // Rows that cannot be read just now (another program holds the table) are not shown as an
+    // empty list: the rows shown stay, and are read again at the next occasion.
+    stale_ = !model_->Reload();
     --syncing_;
     ApplyColumnLayout();
     SyncSelection();
@@ -343,6 +344,18 @@ void TDBGrid::DoubleClickCell(int row, int shownColumn)
         ClickCell(row, shownColumn);
     if (OnDblClick)
         Application.RunHandler([this] { OnDblClick(this); });
+}
+
+void TDBGrid::focusInEvent(QFocusEvent* event)
+{
+    CatchUp();
+    QTableView::focusInEvent(event);
+}
+
+void TDBGrid::mousePressEvent(QMouseEvent* event)
+{
+    CatchUp(); // the click goes to the rows as they are now
+    QTableView::mousePressEvent(event);
 }
 
 void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)

@@ -10,7 +10,10 @@
 //
 // A grid on a hidden page or panel does not follow its dataset; it catches up when it is shown or
 // asked what it shows, so a dataset changed many times while its grid is out of sight is read once
-// (and a large one not at all until it is looked at).
+// (and a large one not at all until it is looked at). A grid whose rows cannot be read when its
+// dataset changes (another program holds the table) keeps showing the rows it showed when they
+// were read under the filter the dataset has now (otherwise it shows none), reads no others
+// meanwhile, and catches up likewise, or when it gets the focus or a mouse press.
 //
 // Read-only by default. An editable grid edits a cell in place through the dataset (Edit,
 // SetAsString, Post); a value the field refuses is reported by the application's error display and
@@ -95,6 +98,8 @@ public:
 
 protected:
     void ApplyColors() override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -121,7 +126,7 @@ private:
     bool readOnly_ = true;
     std::unique_ptr<detail::DBGridModel> model_;
     int syncing_ = 0;
-    bool stale_ = false; // changes passed over while hidden
+    bool stale_ = false; // changes passed over while hidden, or rows that could not be read
     int keepEditor_ = 0;           // the open cell editor must outlive what the dataset does now
     bool reloadWhenFree_ = false;  // and the rows changed meanwhile
     bool committing_ = false;      // a cell editor's value is being stored

@@ -23,6 +23,11 @@ bool SameName(const std::string& a, const std::string& b)
             return false;
     return true;
 }
+// The filter the records pass, as a text ("" when none applies).
+std::string ActiveFilter(const data::TDataSet& ds)
+{
+    return ds.Filtered() ? ds.Filter() : std::string();
+}
 } // namespace
 
 std::string DisplayText(const data::Value& value, data::TFieldType type)
@@ -59,16 +64,11 @@ bool DBGridModel::Editing() const
     return ds != nullptr && (ds->State() == data::TDataSetState::dsEdit || ds->State() == data::TDataSetState::dsInsert);
 }
 
-void DBGridModel::Reload()
+void DBGridModel::BuildColumns(data::TDataSet* ds)
 {
-    beginResetModel();
-    cache_.clear();
     columns_.clear();
     gridColumn_.clear();
     fieldIndex_.clear();
-    storedRows_ = 0;
-    randomAccess_ = true;
-    data::TDataSet* ds = DataSet();
     static const std::vector<std::unique_ptr<data::TField>> noFields;
     const auto& fields = ds != nullptr ? ds->Fields() : noFields;
     auto fieldAt = [&fields](const std::string& name) {
@@ -107,19 +107,45 @@ void DBGridModel::Reload()
             fieldIndex_.push_back(static_cast<int>(i));
         }
     }
+}
+
+bool DBGridModel::Reload()
+{
+    data::TDataSet* ds = DataSet();
+    // The records first: when they cannot be read, what is shown stays.
+    int rows = 0;
+    bool randomAccess = true;
+    std::vector<data::Value> probe;
     if (ds != nullptr) {
         try {
-            storedRows_ = std::max(0, ds->RecordCount());
-            std::vector<data::Value> probe;
-            if (storedRows_ > 0 && !ds->ReadRecordAt(0, probe))
-                randomAccess_ = false;
-            else if (storedRows_ > 0)
-                cache_.emplace(0, std::move(probe));
+            rows = std::max(0, ds->RecordCount());
+            if (rows > 0 && !ds->ReadRecordAt(0, probe))
+                randomAccess = false;
         } catch (const std::exception&) {
-            storedRows_ = 0;
+            unread_ = true;
+            // Rows read under another filter are not these records: none is shown then.
+            if (columns_.empty() || ActiveFilter(*ds) != readFilter_) {
+                beginResetModel();
+                cache_.clear();
+                storedRows_ = 0;
+                if (columns_.empty()) // the titles at least
+                    BuildColumns(ds);
+                endResetModel();
+            }
+            return false;
         }
     }
+    unread_ = false;
+    readFilter_ = ds != nullptr ? ActiveFilter(*ds) : std::string();
+    beginResetModel();
+    cache_.clear();
+    storedRows_ = rows;
+    randomAccess_ = randomAccess;
+    if (rows > 0 && randomAccess)
+        cache_.emplace(0, std::move(probe));
+    BuildColumns(ds);
     endResetModel();
+    return true;
 }
 
 void DBGridModel::CurrentRowChanged()
@@ -184,7 +210,7 @@ const std::vector<data::Value>* DBGridModel::Row(int row) const
     if (it != cache_.end())
         return &it->second;
     data::TDataSet* ds = DataSet();
-    if (ds == nullptr)
+    if (ds == nullptr || unread_)
         return nullptr;
     std::vector<data::Value> values;
     try {
@@ -205,7 +231,7 @@ std::string DBGridModel::CellText(int row, int column) const
         return {};
     // The record under the cursor while it is edited, and a dataset without random access, are
     // shown from the fields themselves.
-    const bool fromFields = !randomAccess_ || (Editing() && row == CursorRow());
+    const bool fromFields = (!randomAccess_ && !unread_) || (Editing() && row == CursorRow());
     try {
         if (fromFields)
             return field->AsString();

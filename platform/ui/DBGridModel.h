@@ -28,8 +28,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-    // Re-reads the row count, the columns and drops the cache.
-    void Reload();
+    // Re-reads the row count, the columns and drops the cache. False when the dataset's records
+    // could not be read (another program holds its table): the rows shown stay as they were if
+    // they were read under the filter the dataset has now (none is shown otherwise), and until a
+    // reload succeeds only rows read before are shown (none is read meanwhile, which would wait
+    // for the table at every repaint).
+    bool Reload();
     // The current record's values changed (a field was set while editing).
     void CurrentRowChanged();
     // The row of the dataset's cursor; -1 when there is none.
@@ -44,6 +48,7 @@ public:
 
 private:
     data::TDataSet* DataSet() const;
+    void BuildColumns(data::TDataSet* ds); // the shown columns, from the grid's or the fields
     bool Editing() const;
     const std::vector<data::Value>* Row(int row) const;
 
@@ -53,6 +58,8 @@ private:
     std::vector<int> fieldIndex_;  // per shown column: index into the dataset's fields, or -1
     int storedRows_ = 0;           // records that pass the filter
     bool randomAccess_ = true;
+    bool unread_ = false;          // the last reload could not read the records
+    std::string readFilter_;       // the filter of the rows read last
     mutable std::unordered_map<int, std::vector<data::Value>> cache_;
 };
 

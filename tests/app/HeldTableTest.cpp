@@ -6,6 +6,7 @@
 #include "data/HeldTable.h"
 
 #include "app/Hlavni.h"
+#include "platform/ui/DBGrid.h"
 
 #include <QApplication>
 #include <QTest>
@@ -95,12 +96,22 @@ class HeldReturnTest : public HeldTableTest, public ::testing::WithParamInterfac
 TEST_P(HeldReturnTest, ReturnWaitsThenNamesTheTableAndChangesNothing)
 {
     const std::int64_t reader = AddReader("Novák Jan");
+    AddLoan(reader, AddBook("K004", "Krakatit"), DayText(-20), DayText(-10), 10); // returned: not listed
     AddLoan(reader, AddBook("K005", "Saturnin", true), DayText(-5));
     StartProgram();
     ClickTab(0);
-    ASSERT_EQ(Form1->DBGrid3.RowCount(), 1);
+    ui::TDBGrid& grid = Form1->DBGrid3;
+    ASSERT_EQ(grid.RowCount(), 1);
     const fs::path file = folder_ / GetParam().file;
     const std::string books = FileBytes("Knihy.DB"), loans = FileBytes("Výpůjčky.db");
+    // What the list shows on the screen, as painted (not read again for the asking).
+    auto shown = [&grid] {
+        std::vector<std::string> codes;
+        for (int row = 0; row < grid.model()->rowCount(); ++row)
+            codes.push_back(grid.model()->index(row, 0).data().toString().toStdString());
+        return codes;
+    };
+    const std::vector<std::string> saturnin = {"K005"};
     {
         Holder other(file, GetParam().begin);
         ASSERT_TRUE(other.Held());
@@ -111,29 +122,41 @@ TEST_P(HeldReturnTest, ReturnWaitsThenNamesTheTableAndChangesNothing)
         EXPECT_EQ(Form1->Table3.State(), data::TDataSetState::dsBrowse);
         EXPECT_TRUE(FileBytes("Knihy.DB") == books) << "the table file changed";
         EXPECT_TRUE(FileBytes("Výpůjčky.db") == loans) << "the table file changed";
+        // The loan is still listed, also when the list could not be read again.
+        EXPECT_EQ(shown(), saturnin);
     }
     EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
     EXPECT_EQ(dialogs_->Messages().size(), 1u);
-    ASSERT_EQ(Loans().size(), 1u);
-    EXPECT_EQ(Loans()[0].VracenoB, "False");
-    EXPECT_EQ(Loans()[0].Vraceno, "");
+    ASSERT_EQ(Loans().size(), 2u);
+    EXPECT_EQ(Loans()[1].VracenoB, "False");
+    EXPECT_EQ(Loans()[1].Vraceno, "");
     EXPECT_EQ(Book("K005")->Pujceno, "True");
     EXPECT_EQ(Book("K005")->Vlastnosti, "Půjčená");
+    EXPECT_EQ(Form1->Table3.Filter(), "VracenoB='False'");
+    EXPECT_TRUE(Form1->Table3.Filtered());
 
-    // Free again: the loan is still listed and the same return goes through.
-    ASSERT_EQ(Form1->DBGrid3.RowCount(), 1);
+    // Free again: the librarian clicks the loan in the list (the press reads the list again where
+    // it could not be read), it is the open loan alone, and the same return goes through.
+    EXPECT_EQ(shown(), saturnin);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(0, 0)).center());
+    EXPECT_EQ(shown(), saturnin);
+    EXPECT_EQ(grid.CurrentRow(), 0);
+    EXPECT_EQ(Form1->Table3.FieldByName("Pujceno").AsString(), DayText(-5));
     QTest::mouseClick(&Form1->Button2, Qt::LeftButton);
     EXPECT_EQ(dialogs_->Messages().size(), 1u);
-    EXPECT_EQ(Loans().at(0).VracenoB, "True");
-    EXPECT_EQ(Loans().at(0).Vraceno, "15.9.2024");
+    EXPECT_EQ(Loans().at(1).VracenoB, "True");
+    EXPECT_EQ(Loans().at(1).Vraceno, "15.9.2024");
+    EXPECT_EQ(Loans().at(0).Vraceno, DayText(-10)); // the other loan untouched
     EXPECT_EQ(Book("K005")->Pujceno, "False");
-    EXPECT_EQ(Form1->DBGrid3.RowCount(), 0);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(grid.RowCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherFile, HeldReturnTest,
                          ::testing::Values(HeldReturn{"BooksWriteLocked", "Knihy.DB", "BEGIN IMMEDIATE"},
                                            HeldReturn{"BooksUnreadable", "Knihy.DB", "BEGIN EXCLUSIVE"},
-                                           HeldReturn{"LoansWriteLocked", "Výpůjčky.db", "BEGIN IMMEDIATE"}),
+                                           HeldReturn{"LoansWriteLocked", "Výpůjčky.db", "BEGIN IMMEDIATE"},
+                                           HeldReturn{"LoansUnreadable", "Výpůjčky.db", "BEGIN EXCLUSIVE"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(HeldTableTest, EmptyingEveryTableGivesUpWithinSecondsAndEmptiesNone)
