@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 TForm5* Form5 = nullptr;
@@ -235,10 +236,17 @@ void TForm5::FormClose(ui::TObject*, ui::TCloseAction&)
         StopRun();
     if (Form1 == nullptr)
         return;
-    Form1->Table1.SetFiltered(true);
-    Form1->Table2.SetFiltered(true);
+    // The main window's lists go back to what they show, also when a table cannot be read just
+    // now (another program holds it): its filter is set all the same and the list is read at its
+    // next use. The window closes either way; a run stopped by the held table has said so.
+    auto evenIfHeld = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const data::ETableInUse&) {
+        }
+    };
+    evenIfHeld([] { Form1->Table1.SetFiltered(true); });
+    evenIfHeld([] { Form1->Table2.SetFiltered(true); });
     // The loans pages show the open loans again.
-    Form1->Table3.SetFiltered(false);
-    Form1->Table3.SetFilter("VracenoB='False'");
-    Form1->Table3.SetFiltered(true);
+    evenIfHeld([] { Form1->ShowOpenLoans(); });
 }

@@ -7,6 +7,7 @@
 #include "app/Hlavni.h"
 #include "maintenance/ArchivovatVypujcky.h"
 #include "platform/data/Session.h"
+#include "platform/ui/DBGrid.h"
 
 #include <QTest>
 
@@ -358,7 +359,10 @@ TEST_P(ArchiveHeldTest, ARunStoppedByAHeldTableSaysHowFarItGot)
 {
     constexpr int kLoans = 3000;
     AddReturnedLoans(folder_, kLoans, novak_);
+    AddLoan(dvorak_, babicka_, "12.9.2024"); // open: stays, and is listed
     StartProgram();
+    ClickTab(0);
+    ASSERT_EQ(Form1->DBGrid3.RowCount(), 1);
     const std::filesystem::path file = folder_ / GetParam().file;
     const char* begin = GetParam().begin;
     std::unique_ptr<datatest_held::Holder> other;
@@ -388,6 +392,11 @@ TEST_P(ArchiveHeldTest, ARunStoppedByAHeldTableSaysHowFarItGot)
         f.Timer1.OnTimer = tick;
     });
     ASSERT_NE(other, nullptr);
+    // The window closed as always, though the main window's loans could not be read meanwhile;
+    // the desk's list shows no returned loan (those it read for the run), at most the open one.
+    EXPECT_FALSE(Form5->Modal());
+    EXPECT_FALSE(Form5->isVisible());
+    EXPECT_LE(Form1->DBGrid3.model()->rowCount(), 1);
     other->Release();
     EXPECT_GT(stoppedAfter, 0.0);
     EXPECT_LT(stoppedAfter, 6.0);
@@ -402,8 +411,18 @@ TEST_P(ArchiveHeldTest, ARunStoppedByAHeldTableSaysHowFarItGot)
     EXPECT_EQ(dialogs_->Messages()[0].Icon(), ui::MB_ICONERROR);
     // Every loan is in one table or the other, none in both.
     EXPECT_EQ(CountRecords("VýpůjčkyArchiv.db"), archived);
-    EXPECT_EQ(CountRecords("Výpůjčky.db"), kLoans - archived);
+    EXPECT_EQ(CountRecords("Výpůjčky.db"), kLoans - archived + 1);
     ExpectLoansShowOpenOnesAgain();
+    // Free again: the librarian clicks into the desk's loans list, which reads it again; the open
+    // loan is the only one listed, and once clicked it is the one the desk would return.
+    ui::TDBGrid& grid = Form1->DBGrid3;
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.viewport()->rect().bottomRight() - QPoint(4, 4));
+    ASSERT_EQ(grid.model()->rowCount(), 1);
+    EXPECT_EQ(grid.model()->index(0, 0).data().toString().toStdString(), "K001");
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(0, 0)).center());
+    EXPECT_EQ(grid.CurrentRow(), 0);
+    EXPECT_EQ(Form1->Table3.FieldByName("VracenoB").AsString(), "False");
+    EXPECT_EQ(Form1->Table3.FieldByName("CisloKnihy").AsInteger(), babicka_);
 
     // Free again: a second run moves the rest, none twice.
     dialogs_->Expect(kDone, kTitle);
@@ -412,7 +431,7 @@ TEST_P(ArchiveHeldTest, ARunStoppedByAHeldTableSaysHowFarItGot)
         f.BitBtn2.Click();
     });
     EXPECT_EQ(CountRecords("VýpůjčkyArchiv.db"), kLoans);
-    EXPECT_EQ(CountRecords("Výpůjčky.db"), 0);
+    EXPECT_EQ(CountRecords("Výpůjčky.db"), 1);
     EXPECT_EQ(Form1->Query3.RecordCount(), kLoans);
     std::vector<bool> seen(kLoans, false);
     for (const ArchiveRow& row : ArchiveRows()) {
@@ -425,7 +444,8 @@ INSTANTIATE_TEST_SUITE_P(
     EitherTable, ArchiveHeldTest,
     ::testing::Values(HeldDuringRun{"ArchiveWriteLocked", "VýpůjčkyArchiv.db", "BEGIN IMMEDIATE"},
                       HeldDuringRun{"ArchiveUnreadable", "VýpůjčkyArchiv.db", "BEGIN EXCLUSIVE"},
-                      HeldDuringRun{"LoansWriteLocked", "Výpůjčky.db", "BEGIN IMMEDIATE"}),
+                      HeldDuringRun{"LoansWriteLocked", "Výpůjčky.db", "BEGIN IMMEDIATE"},
+                      HeldDuringRun{"LoansUnreadable", "Výpůjčky.db", "BEGIN EXCLUSIVE"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ArchiveTest, ToolBarAndBothMenuItemsOpenTheWindow)
