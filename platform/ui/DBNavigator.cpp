@@ -6,6 +6,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Text.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -108,6 +109,7 @@ void TDBNavigator::BtnClick(TNavigateBtn button)
         else if (!grid->CommitEdit())
             return; // what was typed was not stored (shown already): it stays, and the command waits
     }
+    FocusPairedGrid();
     // Committing may have posted or dropped the record, leaving the command nothing to do.
     UpdateButtons();
     if (ButtonEnabled(button) && !Run(button, *ds))
@@ -126,6 +128,20 @@ std::vector<TDBGrid*> TDBNavigator::PairedGrids() const
         if (grid->DataSource() == DataSource())
             grids.push_back(grid);
     return grids;
+}
+
+void TDBNavigator::FocusPairedGrid()
+{
+    // The buttons take no focus, so without this the keys that follow would go to whatever list
+    // had it: a row inserted or edited here would be typed into another list's record.
+    QWidget* focus = QApplication::focusWidget();
+    for (TDBGrid* grid : PairedGrids()) {
+        if (!grid->isVisible() || !grid->isEnabled())
+            continue;
+        if (focus != grid && !grid->isAncestorOf(focus))
+            grid->setFocus(Qt::OtherFocusReason);
+        return;
+    }
 }
 
 bool TDBNavigator::Run(TNavigateBtn button, data::TDataSet& ds)

@@ -49,6 +49,8 @@ public:
 private:
     void UpdateButtons();
     std::vector<TDBGrid*> PairedGrids() const;
+    // Puts the focus on the first shown paired grid, unless it is there already.
+    void FocusPairedGrid();
     bool Run(TNavigateBtn button, data::TDataSet& ds); // false: the user declined
     std::array<QToolButton*, 9> buttons_{};
     std::set<TNavigateBtn> visible_;

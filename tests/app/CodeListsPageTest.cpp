@@ -7,6 +7,7 @@
 #include "platform/data/Quote.h"
 
 #include <QApplication>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -176,6 +177,52 @@ TEST_P(CodeListsPageTest, AnEntryRefusedByAHeldTableStaysToBePostedAgain)
         EXPECT_EQ(KindOf("Nová"), GetParam().kind);
     }
     EXPECT_EQ(Grid().RowCount(), 1);
+}
+
+// Every list holds an entry and the page's first grid has the focus, as after a tab click:
+// "▲" or "+" on another list's navigator and typing change that navigator's list, never the list
+// that happened to have the focus.
+TEST_P(CodeListsPageTest, TypingAfterANavigatorsButtonGoesIntoItsOwnList)
+{
+    for (const CodeList& list : kLists) {
+        if (list.kind != nullptr && *list.kind != '\0')
+            AppendRow(list.file, {{"Nazev", "Stará"}, {"Kategorie", list.kind}});
+        else
+            AddName(list.file, "Stará");
+    }
+    StartProgram();
+    QApplication::setActiveWindow(Form1);
+    QTabBar* tabs = Form1->TabbedNotebook1.tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(4).center());
+    ASSERT_TRUE(Form1->DBGrid5.hasFocus());
+    auto click = [this](ui::TNavigateBtn button) {
+        QTest::mouseClick(Navigator().ButtonWidget(button), Qt::LeftButton);
+    };
+    auto type = [](const QString& text) {
+        for (const QChar c : text)
+            TypeKeys(QApplication::focusWidget(), QString(c));
+    };
+
+    click(ui::TNavigateBtn::nbEdit);
+    EXPECT_TRUE(Grid().hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    type(QStringLiteral(" 2"));
+    click(ui::TNavigateBtn::nbPost);
+    click(ui::TNavigateBtn::nbInsert);
+    type(QStringLiteral("Nová"));
+    click(ui::TNavigateBtn::nbPost);
+
+    EXPECT_EQ(CountRecords(GetParam().file, "Nazev='Stará 2'"), 1);
+    EXPECT_EQ(CountRecords(GetParam().file, "Nazev='Nová'"), 1);
+    EXPECT_EQ(CountRecords(GetParam().file), 2);
+    for (const CodeList& list : kLists) {
+        if (std::string(list.file) == GetParam().file)
+            continue;
+        EXPECT_EQ(CountRecords(list.file), 1) << list.file;
+        EXPECT_EQ(CountRecords(list.file, "Nazev='Stará'"), 1) << list.file;
+    }
+    EXPECT_TRUE(dialogs_->Messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryList, CodeListsPageTest, ::testing::ValuesIn(kLists),
