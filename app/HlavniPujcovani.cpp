@@ -17,6 +17,8 @@ namespace {
 
 const char* const kCannotLend = "Nelze půjčit knihu - je již půjčená, nebo není vybrán žádný čtenář!";
 const char* const kUndoTitle = "Zrušení vrácení knihy";
+const char* const kListReadAgain = "Seznam výpůjček bylo nutné načíst znovu. Vyberte v něm výpůjčku, kterou chcete "
+                                   "vrátit, a zkuste to znovu.";
 
 bool Lendable(const data::TDataSet& books)
 {
@@ -301,6 +303,15 @@ void TForm1::DBGrid3DblClick(ui::TObject*)
 {
     ui::ShowBusy(TabbedNotebook1, Label35);
     try {
+        if (Table3.Unread()) {
+            // The list could not be read when it was last set (another program held the table),
+            // so no loan is chosen: it is read now, and the librarian picks from what it shows.
+            Table3.First();
+            ui::HideBusy(TabbedNotebook1);
+            ui::Application.MessageBox(kListReadAgain, "Nelze vrátit knihu", ui::MB_OK | ui::MB_ICONWARNING);
+            DBGrid3.SetFocus();
+            return;
+        }
         const bool hasLoan = !Table3.IsEmpty() && !Table3.FieldByName("Pujceno").AsString().empty();
         if (hasLoan && Table3.FieldByName("VracenoB").AsString() == "False") {
             if (Table3.FieldByName("Pujceno").AsDateTime().days > sys::StrToDate(Edit2.Text()).days) {

@@ -152,6 +152,55 @@ TEST_P(HeldReturnTest, ReturnWaitsThenNamesTheTableAndChangesNothing)
     EXPECT_EQ(grid.RowCount(), 0);
 }
 
+// Free again, the librarian presses "Vrátit vybranou knihu" at once: the loan returned is the
+// one the list highlights. Where the list could not be read under its filter no loan is chosen:
+// the list is read, the librarian is asked to pick the loan, and nothing is returned until then.
+TEST_P(HeldReturnTest, ReturnPressedAgainOnceFreeReturnsTheHighlightedLoanOnly)
+{
+    const std::int64_t reader = AddReader("Novák Jan");
+    AddLoan(reader, AddBook("K004", "Krakatit", true), DayText(-8));
+    AddLoan(reader, AddBook("K005", "Saturnin", true), DayText(-5));
+    StartProgram();
+    ClickTab(0);
+    ui::TDBGrid& grid = Form1->DBGrid3;
+    ASSERT_EQ(grid.RowCount(), 2);
+    auto clickRow = [&grid](int row) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(row, 0)).center());
+    };
+    auto highlighted = [&grid] {
+        return grid.model()->index(grid.CurrentRow(), 0).data().toString().toStdString();
+    };
+    clickRow(1);
+    const fs::path file = folder_ / GetParam().file;
+    {
+        Holder other(file, GetParam().begin);
+        ASSERT_TRUE(other.Held());
+        dialogs_->Expect(InUse(file), "Orbelin Pernoka");
+        QTest::mouseClick(&Form1->Button2, Qt::LeftButton);
+    }
+    const bool unread = Form1->Table3.Unread();
+    if (unread) {
+        dialogs_->Expect("Seznam výpůjček bylo nutné načíst znovu. Vyberte v něm výpůjčku, kterou chcete vrátit, a "
+                         "zkuste to znovu.",
+                         "Nelze vrátit knihu");
+        QTest::mouseClick(&Form1->Button2, Qt::LeftButton);
+        EXPECT_EQ(CountRecords("Výpůjčky.db", "VracenoB='True'"), 0) << "a loan nobody chose was returned";
+        EXPECT_EQ(grid.RowCount(), 2);
+        EXPECT_TRUE(grid.hasFocus());
+        clickRow(1);
+    }
+    const std::string code = highlighted();
+    ASSERT_TRUE(code == "K004" || code == "K005") << code;
+    const std::string other = code == "K004" ? "K005" : "K004";
+    QTest::mouseClick(&Form1->Button2, Qt::LeftButton);
+    EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();
+    EXPECT_EQ(dialogs_->Messages().size(), unread ? 2u : 1u);
+    EXPECT_EQ(CountRecords("Výpůjčky.db", "VracenoB='True'"), 1);
+    EXPECT_EQ(Book(code)->Pujceno, "False");
+    EXPECT_EQ(Book(other)->Pujceno, "True");
+    EXPECT_EQ(grid.RowCount(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(EitherFile, HeldReturnTest,
                          ::testing::Values(HeldReturn{"BooksWriteLocked", "Knihy.DB", "BEGIN IMMEDIATE"},
                                            HeldReturn{"BooksUnreadable", "Knihy.DB", "BEGIN EXCLUSIVE"},
