@@ -295,11 +295,11 @@ TEST_F(BulkWriteTest, RenumberingWhileAStatementReadsTheTableKeepsItsIndexUpToDa
 // cannot take before anything is written.
 TEST_F(BulkWriteTest, RewritingTextsStoresWhatTheFieldsStoreForMostRecordsOrFew)
 {
-    constexpr int kBooks = 1500;
+    constexpr int kBookCount = 1500;
     {
         data::TTransaction transaction;
         data::TBulkAppend append(books_);
-        for (int i = 0; i < kBooks; ++i) {
+        for (int i = 0; i < kBookCount; ++i) {
             append.SetText(append.FieldIndex("Kod"), "R" + std::to_string(i));
             append.SetText(append.FieldIndex("Nazev"), "Titul " + std::to_string(i));
             append.SetText(append.FieldIndex("Pujceno"), "False");
@@ -328,7 +328,7 @@ TEST_F(BulkWriteTest, RewritingTextsStoresWhatTheFieldsStoreForMostRecordsOrFew)
     };
     const auto expected = [](int from, int to) {
         Rows rows;
-        for (int i = 0; i < kBooks; ++i) {
+        for (int i = 0; i < kBookCount; ++i) {
             const bool in = i >= from && i < to && i % 5 != 4;
             rows.push_back({"'Titul " + std::to_string(i) + (in ? " (nové)'" : "'"),
                             in && i % 2 == 0 ? "1" : "0", in && i % 3 == 0 ? "25000" : "10000"});
@@ -354,7 +354,7 @@ TEST_F(BulkWriteTest, RewritingTextsStoresWhatTheFieldsStoreForMostRecordsOrFew)
 
     // Most of them: the rest, in one statement.
     EXPECT_EQ(books_.RewriteTexts({"Nazev", "Pujceno", "CenaX"}, "Cislo>10", rule), 1192);
-    EXPECT_EQ(stored(), expected(0, kBooks));
+    EXPECT_EQ(stored(), expected(0, kBookCount));
     EXPECT_EQ(RawFile(folder_.File("Knihy.DB")).Query("PRAGMA integrity_check"), (Rows{{"ok"}}));
 }
 
