@@ -297,7 +297,9 @@ TReplacementRecovery RecoverTableReplacement(const fs::path& folder)
     const fs::path journalPath = TTableReplacement::JournalPath(folder);
     // A journal being written when the process was killed: its temporary file never became the
     // journal, so nothing had been set aside yet.
-    const std::string temporaryPrefix = "." + journalPath.filename().string() + ".";
+    std::string temporaryPrefix = ".";
+    temporaryPrefix += journalPath.filename().string();
+    temporaryPrefix += '.';
     std::error_code ec;
     std::vector<fs::path> temporaries;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
