@@ -242,14 +242,16 @@ TModalResult TForm::ExecModal()
 bool TForm::FinishModal()
 {
     const bool mustClose = !isVisible() || Application.Terminated();
-    if (!CloseQuery() && !mustClose) {
-        modalResult_ = mrNone;
-        return false;
-    }
+    // A close handler that fails is shown, and the window stays open as a refused close keeps
+    // it: the librarian can try again, and the modal run never ends half closed.
+    bool closes = false;
     TCloseAction action = TCloseAction::caHide;
-    if (OnClose)
-        OnClose(this, action);
-    if (action == TCloseAction::caNone && !mustClose) {
+    const bool handled = Application.RunHandler([&] {
+        closes = CloseQuery() || mustClose;
+        if (closes && OnClose)
+            OnClose(this, action);
+    });
+    if ((!handled || !closes || action == TCloseAction::caNone) && !mustClose) {
         modalResult_ = mrNone;
         return false;
     }

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -104,6 +105,31 @@ TEST_F(FormTest, CloseQueryCanKeepAModalWindowOpen)
     };
     EXPECT_EQ(form.ShowModal(), ui::mrCancel);
     EXPECT_EQ(asked, 2);
+}
+
+TEST_F(FormTest, AFailingCloseHandlerIsShownAndKeepsTheModalWindowOpen)
+{
+    ui_test::DialogsScope dialogs;
+    TForm12 form;
+    int closes = 0;
+    form.OnClose = [&](ui::TObject*, ui::TCloseAction&) {
+        if (++closes == 1)
+            throw std::runtime_error("Tabulku nelze právě číst.");
+    };
+    dialogs.Expect("Tabulku nelze právě číst.");
+    dialogs.ExpectModal<TForm12>(form, [](TForm12& f) {
+        f.BitBtn1.Click();
+        EXPECT_FALSE(f.FinishModal());
+        EXPECT_TRUE(f.Visible());
+        EXPECT_TRUE(f.Modal());
+        EXPECT_EQ(f.ModalResult(), ui::mrNone);
+        f.BitBtn1.Click(); // the second try closes
+    });
+    EXPECT_EQ(form.ShowModal(), ui::mrOk);
+    EXPECT_EQ(closes, 2);
+    EXPECT_FALSE(form.Visible());
+    EXPECT_FALSE(form.Modal());
+    EXPECT_EQ(dialogs.Messages().size(), 1u);
 }
 
 TEST_F(FormTest, UnexpectedModalWindowIsAFailureAndIsNotShown)
