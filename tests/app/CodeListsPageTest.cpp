@@ -152,10 +152,7 @@ TEST_P(CodeListsPageTest, AnEntryRefusedByAHeldTableStaysToBePostedAgain)
         ASSERT_TRUE(other.Held());
         click(ui::TNavigateBtn::nbInsert);
         TypeIntoGrid(Grid(), QStringLiteral("Nová"));
-        dialogs_->Expect("Tabulku " + std::filesystem::path(file).stem().string() + " (soubor " + file +
-                             ") právě používá jiný program. Příkaz nebyl proveden a nic nebylo změněno. Zkuste to "
-                             "znovu, až ji ten program uvolní.",
-                         "Orbelin Pernoka");
+        dialogs_->Expect(datatest_held::InUseMessage(file), "Orbelin Pernoka");
         const auto start = std::chrono::steady_clock::now();
         click(ui::TNavigateBtn::nbPost);
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 6.0);

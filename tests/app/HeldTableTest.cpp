@@ -18,18 +18,10 @@ using datatest_held::Holder;
 
 namespace {
 
-const std::string kKnihyInUse = "Tabulku Knihy (soubor Knihy.DB) právě používá jiný program. Příkaz nebyl proveden a "
-                                "nic nebylo změněno. Zkuste to znovu, až ji ten program uvolní.";
+const std::string kKnihyInUse = datatest_held::InUseMessage("Knihy.DB");
 
 namespace fs = std::filesystem;
 
-// The message for one table file held by another program.
-std::string InUse(const fs::path& file)
-{
-    return "Tabulku " + file.stem().string() + " (soubor " + file.filename().string() +
-           ") právě používá jiný program. Příkaz nebyl proveden a nic nebylo změněno. Zkuste to znovu, až ji ten "
-           "program uvolní.";
-}
 
 class HeldTableTest : public AppTest {
 protected:
@@ -115,7 +107,7 @@ TEST_P(HeldReturnTest, ReturnWaitsThenNamesTheTableAndChangesNothing)
     {
         Holder other(file, GetParam().begin);
         ASSERT_TRUE(other.Held());
-        dialogs_->Expect(InUse(file), "Orbelin Pernoka");
+        dialogs_->Expect(datatest_held::InUseMessage(file), "Orbelin Pernoka");
         EXPECT_LT(Run([] { QTest::mouseClick(&Form1->Button2, Qt::LeftButton); }), 6.0);
         EXPECT_TRUE(Form1->TabbedNotebook1.Visible());
         EXPECT_EQ(Form1->Table2.State(), data::TDataSetState::dsBrowse);
@@ -175,7 +167,7 @@ TEST_P(HeldReturnTest, ReturnPressedAgainOnceFreeReturnsTheHighlightedLoanOnly)
     {
         Holder other(file, GetParam().begin);
         ASSERT_TRUE(other.Held());
-        dialogs_->Expect(InUse(file), "Orbelin Pernoka");
+        dialogs_->Expect(datatest_held::InUseMessage(file), "Orbelin Pernoka");
         QTest::mouseClick(&Form1->Button2, Qt::LeftButton);
     }
     const bool unread = Form1->Table3.Unread();
@@ -237,9 +229,7 @@ TEST_F(HeldTableTest, RollOverOfAHeldReadersTableChangesNoClass)
     ASSERT_TRUE(other.Held());
     dialogs_->Expect("Přejete si automaticky deaktivovat všechny čtenáře, kteří nyní chodí do 9.třídy?",
                      "Vyřazení čtenářů", ui::IDNO);
-    dialogs_->Expect("Tabulku Čtenáři (soubor Čtenáři.db) právě používá jiný program. Příkaz nebyl proveden a nic "
-                     "nebylo změněno. Zkuste to znovu, až ji ten program uvolní.",
-                     "Orbelin Pernoka");
+    dialogs_->Expect(datatest_held::InUseMessage("Čtenáři.db"), "Orbelin Pernoka");
     EXPECT_LT(Run([] { QTest::mouseClick(&Form1->BitBtn30, Qt::LeftButton); }, false), 6.0);
     other.Release();
     EXPECT_TRUE(dialogs_->Failures().empty()) << dialogs_->Failures().front();

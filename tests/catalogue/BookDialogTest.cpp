@@ -414,9 +414,7 @@ protected:
         PressOk(d);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    static constexpr const char* kBooksInUse = "Tabulku Knihy (soubor Knihy.DB) právě používá jiný program. Příkaz "
-                                               "nebyl proveden a nic nebylo změněno. Zkuste to znovu, až ji ten "
-                                               "program uvolní.";
+    static inline const std::string kBooksInUse = datatest_held::InUseMessage("Knihy.DB");
 };
 
 TEST_P(HeldBooksTable, NewBookIsSavedOnceTheTableIsFree)

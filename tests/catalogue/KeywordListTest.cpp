@@ -200,8 +200,7 @@ TEST_F(KeywordList, KeywordsRefusedByAHeldTableStayToBePostedAgain)
 {
     StartProgram();
     Form9->SetViewMode();
-    const std::string inUse = "Tabulku KlicovaSlova (soubor KlicovaSlova.DB) právě používá jiný program. Příkaz "
-                              "nebyl proveden a nic nebylo změněno. Zkuste to znovu, až ji ten program uvolní.";
+    const std::string inUse = datatest_held::InUseMessage("KlicovaSlova.DB");
     dialogs_->ExpectModal(*Form9, std::function<void(TForm9&)>([&](TForm9& list) {
                               auto click = [&list](ui::TNavigateBtn button) {
                                   QTest::mouseClick(list.DBNavigator1.ButtonWidget(button), Qt::LeftButton);

@@ -3,6 +3,7 @@
 // dialogs' tests read back from disk and type into the dialogs.
 
 #include "AppFixture.h"
+#include "data/HeldTable.h"
 
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -17,9 +18,7 @@
 namespace readertest {
 
 // What the dialogs say when another program holds the readers table.
-inline constexpr const char* kReadersInUse = "Tabulku Čtenáři (soubor Čtenáři.db) právě používá jiný program. Příkaz "
-                                             "nebyl proveden a nic nebylo změněno. Zkuste to znovu, až ji ten "
-                                             "program uvolní.";
+inline const std::string kReadersInUse = datatest_held::InUseMessage("Čtenáři.db");
 
 // How long an action took, in seconds.
 double Seconds(const std::function<void()>& action);

@@ -7,10 +7,19 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace datatest_held {
+
+// What the program says when a command meets a table file another program holds.
+inline std::string InUseMessage(const std::filesystem::path& file)
+{
+    return "Tabulku " + file.stem().string() + " (soubor " + file.filename().string() +
+           ") právě používá jiný program. Příkaz nebyl proveden a nic nebylo změněno. Zkuste to znovu, až ji ten "
+           "program uvolní.";
+}
 
 // A process that holds a lock on a table file (BEGIN IMMEDIATE: a write lock; BEGIN EXCLUSIVE:
 // no reading either) until the object ends.

@@ -189,12 +189,6 @@ struct HeldTarget {
     std::string message;
 };
 
-std::string InUse(const std::string& file)
-{
-    const std::string table = fs::path(file).stem().string();
-    return "Tabulku " + table + " (soubor " + file + ") právě používá jiný program. Příkaz nebyl proveden a nic "
-           "nebylo změněno. Zkuste to znovu, až ji ten program uvolní.";
-}
 
 void PrintTo(const HeldTarget& held, std::ostream* os)
 {
@@ -240,10 +234,10 @@ TEST_P(ImportHeldTest, NothingIsImportedIntoAHeldTable)
 
 INSTANTIATE_TEST_SUITE_P(
     EitherTable, ImportHeldTest,
-    ::testing::Values(HeldTarget{"ReadersWriteLocked", "Čtenáři.db", "BEGIN IMMEDIATE", InUse("Čtenáři.db")},
-                      HeldTarget{"ReadersUnreadable", "Čtenáři.db", "BEGIN EXCLUSIVE", InUse("Čtenáři.db")},
+    ::testing::Values(HeldTarget{"ReadersWriteLocked", "Čtenáři.db", "BEGIN IMMEDIATE", datatest_held::InUseMessage("Čtenáři.db")},
+                      HeldTarget{"ReadersUnreadable", "Čtenáři.db", "BEGIN EXCLUSIVE", datatest_held::InUseMessage("Čtenáři.db")},
                       HeldTarget{"LoansWriteLocked", "Výpůjčky.db", "BEGIN IMMEDIATE",
-                                 "Import databáze se nepodařilo dokončit (" + InUse("Výpůjčky.db") +
+                                 "Import databáze se nepodařilo dokončit (" + datatest_held::InUseMessage("Výpůjčky.db") +
                                      "). Databáze zůstala beze změny."}),
     [](const auto& test) { return std::string(test.param.name); });
 
